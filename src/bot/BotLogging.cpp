@@ -1,0 +1,3 @@
+#include "BotLogging.h"
+
+Q_LOGGING_CATEGORY(lcBot, "pakumo.bot")

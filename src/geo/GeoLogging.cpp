@@ -1,0 +1,3 @@
+#include "GeoLogging.h"
+
+Q_LOGGING_CATEGORY(lcGeo, "pakumo.geo")

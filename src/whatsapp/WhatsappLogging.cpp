@@ -1,0 +1,3 @@
+#include "WhatsappLogging.h"
+
+Q_LOGGING_CATEGORY(lcWhatsapp, "pakumo.whatsapp")

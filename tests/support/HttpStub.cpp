@@ -1,0 +1,164 @@
+#include "HttpStub.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace pakumo::test {
+
+class HttpStubServer final : public QTcpServer
+{
+public:
+    explicit HttpStubServer(HttpStub &owner)
+        : FOwner(owner)
+    {
+        connect(this, &QTcpServer::newConnection, this, &HttpStubServer::accept);
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = FBuffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        HttpStub::Request request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.rawTarget = first.value(1);
+        request.httpVersion = first.value(2);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        FBuffers.remove(socket);
+
+        const QUrl url(QString::fromLatin1("http://stub") + QString::fromLatin1(request.rawTarget));
+        request.path = url.path();
+        request.query = QUrlQuery(url);
+
+        const HttpStub::Response response = FOwner.answer(request);
+        if (response.silent)
+            return;
+        QPointer<QTcpSocket> guarded(socket);
+        auto send = [guarded, response] {
+            if (!guarded)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Stub\r\n";
+            bool hasType = false;
+            for (const auto &header : response.headers) {
+                out += header.first + ": " + header.second + "\r\n";
+                hasType = hasType || header.first.toLower() == "content-type";
+            }
+            if (!hasType)
+                out += "Content-Type: text/plain; charset=utf-8\r\n";
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            out += "Connection: close\r\n\r\n";
+            out += response.body;
+            guarded->write(out);
+            guarded->disconnectFromHost();
+        };
+        if (response.delayMs > 0)
+            QTimer::singleShot(response.delayMs, socket, send);
+        else
+            send();
+    }
+
+    HttpStub &FOwner;
+    QHash<QTcpSocket *, QByteArray> FBuffers;
+};
+
+HttpStub::HttpStub()
+    : FThread(std::make_unique<QThread>())
+{
+    FServer = new HttpStubServer(*this);
+    FServer->moveToThread(FThread.get());
+    FThread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        FServer,
+        [this, &listening] {
+            listening = FServer->listen(QHostAddress::LocalHost, 0);
+            FPort = FServer->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!listening) {
+        QMetaObject::invokeMethod(FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+        FThread->quit();
+        FThread->wait();
+        throw std::runtime_error("the HTTP stub cannot listen on loopback");
+    }
+}
+
+HttpStub::~HttpStub()
+{
+    QMetaObject::invokeMethod(
+        FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+    FThread->quit();
+    FThread->wait();
+}
+
+QUrl HttpStub::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(FPort));
+}
+
+void HttpStub::on(const QByteArray &method, const QString &path, const Response &response)
+{
+    on(method, path, [response](const Request &) { return response; });
+}
+
+void HttpStub::on(const QByteArray &method, const QString &path, Handler handler)
+{
+    QMutexLocker lock(&FMutex);
+    FRoutes.insert({method.toUpper(), path}, std::move(handler));
+}
+
+QList<HttpStub::Request> HttpStub::requests() const
+{
+    QMutexLocker lock(&FMutex);
+    return FRequests;
+}
+
+void HttpStub::clearRequests()
+{
+    QMutexLocker lock(&FMutex);
+    FRequests.clear();
+}
+
+HttpStub::Response HttpStub::answer(const Request &request)
+{
+    Handler handler;
+    {
+        QMutexLocker lock(&FMutex);
+        FRequests.append(request);
+        handler = FRoutes.value({request.method.toUpper(), request.path});
+    }
+    if (!handler)
+        return Response{404, {}, "not found", 0, false};
+    return handler(request);
+}
+
+} // namespace pakumo::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+
+namespace pakumo::test {
+
+// A real MariaDB server in a private temporary folder on a free loopback port. It never touches
+// the system's own server, runs as root or as a normal user, and is stopped and removed with the
+// object (the server also dies with the test process when the process is killed).
+class MariaDbServer final
+{
+public:
+    ~MariaDbServer();
+    MariaDbServer(const MariaDbServer &) = delete;
+    MariaDbServer &operator=(const MariaDbServer &) = delete;
+
+    // A server of one's own, for tests that stop and restart it. Throws std::runtime_error.
+    static std::unique_ptr<MariaDbServer> startOwn();
+    // The server shared by every test of a run: the ctest fixture's when PAKUMO_MARIADB_STATE names
+    // its state file, otherwise one started for this process.
+    static MariaDbServer &shared();
+
+    // Used by the ctest fixture: start a server that outlives this process, or stop it again.
+    static void startDetachedWithState(const QString &stateFile);
+    static void stopFromState(const QString &stateFile);
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const { return FPort; }
+    QString user() const { return QStringLiteral("pakumo"); }
+    QString password() const { return QStringLiteral("pakumo"); }
+    QString folder() const { return FFolder; }
+
+    void stop();
+    void start();
+    bool running() const;
+
+private:
+    MariaDbServer() = default;
+    void install();
+    void launch(bool detached);
+    void waitUntilReady() const;
+    QStringList serverArguments() const;
+
+    QString FFolder;
+    int FPort = 0;
+    qint64 FPid = 0;
+    bool FOwner = false;
+    std::unique_ptr<QProcess> FProcess;
+};
+
+} // namespace pakumo::test
