@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Every modal message box of the program goes through one replaceable handler: the program shows
+// real dialogs, tests and headless runs install a recorder so that nothing waits for a person.
+
+enum class TMsgDlgType { mtInformation, mtWarning, mtError, mtConfirmation };
+enum class TMsgDlgButtons { mbOK, mbYesNo };
+enum class TModalResult { mrOk, mrYes, mrNo };
+
+struct TMessageBoxRequest final
+{
+    QString Text;
+    QString Caption; // empty: the application's name
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+    TMsgDlgButtons Buttons = TMsgDlgButtons::mbOK;
+};
+
+using TMessageBoxHandler = std::function<TModalResult(const TMessageBoxRequest &)>;
+
+// Shows the box through the installed handler, from any thread (the default handler shows it on the
+// GUI thread). Without a handler and without a display the text goes to the log and the answer is
+// OK for an OK box and Yes for a question.
+TModalResult MessageBox(const TMessageBoxRequest &request);
+// Information box with an OK button.
+void ShowMessage(const QString &text);
+// Box with an error icon and an OK button.
+void ShowError(const QString &text, const QString &caption = {});
+// Warning box with an OK button.
+void ShowWarning(const QString &text, const QString &caption = {});
+// Yes/No question; true only for Yes.
+bool Confirm(const QString &text, const QString &caption = {});
+
+// Installs a handler (an empty one restores the default) and returns the previous one.
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+
+// Installs a handler that records every box and answers without showing anything; the previous
+// handler comes back when the recorder goes.
+class TMessageBoxRecorder final
+{
+public:
+    TMessageBoxRecorder();
+    ~TMessageBoxRecorder();
+    TMessageBoxRecorder(const TMessageBoxRecorder &) = delete;
+    TMessageBoxRecorder &operator=(const TMessageBoxRecorder &) = delete;
+
+    // Answer given to Yes/No questions (Yes unless changed); OK boxes are answered OK.
+    void SetAnswer(TModalResult answer);
+
+    const std::vector<TMessageBoxRequest> &Requests() const { return FRequests; }
+    // The texts shown, in order.
+    QStringList Texts() const;
+
+private:
+    std::vector<TMessageBoxRequest> FRequests;
+    TModalResult FAnswer = TModalResult::mrYes;
+    TMessageBoxHandler FPrevious;
+};
