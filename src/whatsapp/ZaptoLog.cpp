@@ -10,32 +10,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LogSettings {
+struct LogSettings
+{
     bool configured = false;
     QString folder;
     bool active = false;
 };
 
 // Workers and the browser side log from different threads.
-QMutex& logMutex()
+QMutex &logMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-LogSettings& logSettings()
+LogSettings &logSettings()
 {
     static LogSettings settings;
     return settings;
 }
 
-QString fileNameFor(const LogSettings& settings, const QDateTime& when)
+QString fileNameFor(const LogSettings &settings, const QDateTime &when)
 {
     return settings.folder + u"ConsoleMessage"_s + FormatDateTime(u"yymmdd_HH"_s, when) + u".log"_s;
 }
 
 // One byte per UTF-16 unit: anything outside ASCII (each half of a surrogate pair too) is "?".
-QByteArray toAscii(const QString& text)
+QByteArray toAscii(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -44,7 +45,7 @@ QByteArray toAscii(const QString& text)
     return bytes;
 }
 
-QString entryFor(const QDateTime& when, const QString& log, const QString& tag)
+QString entryFor(const QDateTime &when, const QString &log, const QString &tag)
 {
     const QString crlf = u"\r\n"_s;
     // Date and time separators follow the regional settings.
@@ -60,7 +61,7 @@ QString entryFor(const QDateTime& when, const QString& log, const QString& tag)
 
 } // namespace
 
-void SetLogSettings(const QString& PLogConsole, bool PLogConsoleActive)
+void SetLogSettings(const QString &PLogConsole, bool PLogConsoleActive)
 {
     QMutexLocker lock(&logMutex());
     logSettings() = LogSettings{true, PLogConsole, PLogConsoleActive};
@@ -72,25 +73,25 @@ void ClearLogSettings()
     logSettings() = LogSettings{};
 }
 
-QString LogFileName(const QDateTime& PWhen)
+QString LogFileName(const QDateTime &PWhen)
 {
     QMutexLocker lock(&logMutex());
-    const LogSettings& settings = logSettings();
+    const LogSettings &settings = logSettings();
     if (!settings.configured || settings.folder.isEmpty())
         return QString();
     return fileNameFor(settings, PWhen);
 }
 
-void LogAdd(const QString& PLog, const QString& PNomeFuncao)
+void LogAdd(const QString &PLog, const QString &PNomeFuncao)
 {
     LogAddAt(QDateTime::currentDateTime(), PLog, PNomeFuncao);
 }
 
-void LogAddAt(const QDateTime& PWhen, const QString& PLog, const QString& PNomeFuncao)
+void LogAddAt(const QDateTime &PWhen, const QString &PLog, const QString &PNomeFuncao)
 {
     try {
         QMutexLocker lock(&logMutex());
-        const LogSettings& settings = logSettings();
+        const LogSettings &settings = logSettings();
         if (!settings.configured || !settings.active || settings.folder.isEmpty())
             return;
         QFile file(fileNameFor(settings, PWhen));

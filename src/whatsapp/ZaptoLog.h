@@ -9,16 +9,16 @@
 
 // Called by the engine configuration whenever its log folder or log switch changes. The folder is
 // used as a plain prefix of the file name, so it should end with a separator.
-void SetLogSettings(const QString& PLogConsole, bool PLogConsoleActive);
+void SetLogSettings(const QString &PLogConsole, bool PLogConsoleActive);
 
 // Called when the engine configuration goes away: logging stops.
 void ClearLogSettings();
 
 // Appends one entry stamped with the current local time. Never throws.
-void LogAdd(const QString& PLog, const QString& PNomeFuncao = QString());
+void LogAdd(const QString &PLog, const QString &PNomeFuncao = QString());
 
 // Same as LogAdd with the given local time; the hour of PWhen picks the file.
-void LogAddAt(const QDateTime& PWhen, const QString& PLog, const QString& PNomeFuncao = QString());
+void LogAddAt(const QDateTime &PWhen, const QString &PLog, const QString &PNomeFuncao = QString());
 
 // Full name of the log file for the given time under the current settings ("" when none).
-QString LogFileName(const QDateTime& PWhen);
+QString LogFileName(const QDateTime &PWhen);

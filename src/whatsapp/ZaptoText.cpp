@@ -14,24 +14,25 @@ using TextTable = std::array<QString, TZaptoTextCount>;
 const QString kProjectPage = u"https://github.com/pakumo/pakumo"_s;
 const QString kProjectIssues = u"https://github.com/pakumo/pakumo/issues"_s;
 
-struct CurrentTexts {
+struct CurrentTexts
+{
     QMutex mutex;
     TextTable texts;
 
     CurrentTexts() { texts[Tx_ComponentCaption] = u"TZapto component"_s; }
 };
 
-CurrentTexts& current()
+CurrentTexts &current()
 {
     static CurrentTexts table;
     return table;
 }
 
 // A null text means "no text in this language": the key keeps what it had.
-void installAll(const TextTable& texts)
+void installAll(const TextTable &texts)
 {
     for (int i = 0; i < TZaptoTextCount; ++i) {
-        const QString& text = texts[static_cast<std::size_t>(i)];
+        const QString &text = texts[static_cast<std::size_t>(i)];
         if (!text.isNull())
             TZaptoText::Install(static_cast<TZaptoTextKey>(i), text);
     }
@@ -46,14 +47,14 @@ TextTable portugueseTexts()
     t[Tx_NotConnected] = u"Você não está conectado ao Servidor de serviço"_s;
     t[Tx_ConsoleWithoutScript] = u"Console ainda não obteve os comandos de ZAPTO JS"_s;
     t[Tx_EngineVersionIncompatible] =
-        u"Sua versão do CEF4 não é compatível, por favor, atualize suas biblioteca em "_s + kProjectPage
-        + u"\r\nVersão requerida: %s\r\nVersão identificada: %s"_s;
+        u"Sua versão do CEF4 não é compatível, por favor, atualize suas biblioteca em "_s + kProjectPage +
+        u"\r\nVersão requerida: %s\r\nVersão identificada: %s"_s;
     t[Tx_LowBatteryRange] = u"O valor deve estar entre 5 e 90"_s;
     t[Tx_QrStyleAfterInit] = u"Não é possível realizar essa operação após a inicialização do componente"_s;
     t[Tx_ScriptVersionIncompatible] =
         u"Sua versão do componente TZapto não é compatível com o novo JavaScript, por favor, atualize suas "
-        u"biblioteca em "_s
-        + kProjectIssues;
+        u"biblioteca em "_s +
+        kProjectIssues;
     t[Tx_ScriptDownloadError] = u"Erro de servidor WEB. Não foi possível receber a atualização do JS.ABR"_s;
     t[Tx_SameCommandTooSoon] = u"Enviando o mesmo comando em um intervalo pequeno"_s;
     t[Tx_UnrecognisedReturn] = u"Retorno JS.ABR não conhecido"_s;
@@ -71,20 +72,22 @@ TextTable portugueseTexts()
     t[Tx_ContactsSaveFailed] = u"Não foi possivel salvar os contatos em %s"_s;
     t[Tx_FormNotFound] = u"Erro ao localizar FORM"_s;
     t[Tx_InvalidPath] = u"O caminho %s é inválido"_s;
-    t[Tx_GlobalEngineMissing] = u"A classe GLOBALCEF não foi definida no código de inicialização do programa"_s;
+    t[Tx_GlobalEngineMissing] =
+        u"A classe GLOBALCEF não foi definida no código de inicialização do programa"_s;
     t[Tx_ClosingApplication] = u"Aguarde... Finalizando aplicação"_s;
     t[Tx_FileError] = u"Erro no arquivo repassado (%s)"_s;
     t[Tx_UnidentifiedError] = u"Erro Desconhecido"_s;
     t[Tx_ComponentCaption] = u"Componente TZapto Brasil"_s;
     t[Tx_InitializingWait] = u"Aguarde.. Inicializando comunicação"_s;
     t[Tx_UnrecognisedClass] = u"Classe Desconhecida"_s;
-    t[Tx_SslLibrariesMissing] =
-        u"Seu computador não possui as DLLs \"libeay32.dll\" e \"ssleay32.dll\". Para continuar coloque as DLL "
-        u"na pasta system ou dentro do diretório da aplicação."_s;
+    t[Tx_SslLibrariesMissing] = u"Seu computador não possui as DLLs \"libeay32.dll\" e \"ssleay32.dll\". "
+                                u"Para continuar coloque as DLL "
+                                u"na pasta system ou dentro do diretório da aplicação."_s;
     t[Tx_ExportedFrom] = u"Exportado do Componente TZapto em"_s;
     t[Tx_ContactMuted] = u"Contato Silenciado"_s;
     t[Tx_CapturedAt] = u"Capturado em:"_s;
-    t[Tx_PreviousLoginClosing] = u"A sessão anterior ainda está sendo finalizada, tente novamente mais tarde"_s;
+    t[Tx_PreviousLoginClosing] =
+        u"A sessão anterior ainda está sendo finalizada, tente novamente mais tarde"_s;
     t[Tx_StatusConnectedOk] = u"Conectado com sucesso ao Servidor de serviço"_s;
     t[Tx_StatusInitializing] = u"Inicializando Servidor de serviço"_s;
     t[Tx_StatusNotConnected] = u"Não Conectado ao Servidor de serviço e TZapto"_s;
@@ -135,19 +138,22 @@ TextTable portugueseTexts()
 TextTable englishTexts()
 {
     TextTable t;
-    t[Tx_NotAfterInit] = u"It is not possible to perform this operation after the component has been initialized"_s;
+    t[Tx_NotAfterInit] =
+        u"It is not possible to perform this operation after the component has been initialized"_s;
     t[Tx_ErrorConnectingComponent] = u"Error connecting to the component"_s;
     t[Tx_ErrorCreatingBrowser] = u"Error creating the browser in CEF"_s;
     t[Tx_NotConnected] = u"You are not connected to the service server"_s;
     t[Tx_ConsoleWithoutScript] = u"Console has not received the ZAPTO JS commands yet"_s;
-    t[Tx_EngineVersionIncompatible] = u"Your CEF4 version is not compatible, please update your library at "_s
-        + kProjectPage + u"\r\nRequired version: %s\r\nIdentified version: %s"_s;
+    t[Tx_EngineVersionIncompatible] =
+        u"Your CEF4 version is not compatible, please update your library at "_s + kProjectPage +
+        u"\r\nRequired version: %s\r\nIdentified version: %s"_s;
     t[Tx_LowBatteryRange] = u"The value must be between 5 and 90"_s;
-    t[Tx_QrStyleAfterInit] = u"It is not possible to perform this operation after the component has been initialized"_s;
-    t[Tx_ScriptVersionIncompatible] =
-        u"Your version of TZapto component is not compatible with the latest JavaScript version, please update "
-        u"your library at "_s
-        + kProjectIssues;
+    t[Tx_QrStyleAfterInit] =
+        u"It is not possible to perform this operation after the component has been initialized"_s;
+    t[Tx_ScriptVersionIncompatible] = u"Your version of TZapto component is not compatible with the latest "
+                                      u"JavaScript version, please update "
+                                      u"your library at "_s +
+                                      kProjectIssues;
     t[Tx_ScriptDownloadError] = u"WEB server error. Could not receive the JS.ABR update"_s;
     t[Tx_SameCommandTooSoon] = u"Sending the same command within a short interval"_s;
     t[Tx_UnrecognisedReturn] = u"Unknown JS.ABR return"_s;
@@ -172,9 +178,9 @@ TextTable englishTexts()
     t[Tx_ComponentCaption] = u"Brazil TZapto Component"_s;
     t[Tx_InitializingWait] = u"Wait .. Initializing TZapto"_s;
     t[Tx_UnrecognisedClass] = u"Unknown class"_s;
-    t[Tx_SslLibrariesMissing] =
-        u"Your computer does not have the DLLs \"libeay32.dll\" and \"ssleay32.dll\". To continue, place the DLLs "
-        u"in the system folder or in the application's folder."_s;
+    t[Tx_SslLibrariesMissing] = u"Your computer does not have the DLLs \"libeay32.dll\" and "
+                                u"\"ssleay32.dll\". To continue, place the DLLs "
+                                u"in the system folder or in the application's folder."_s;
     t[Tx_ExportedFrom] = u"Exported from the TZapto Component on"_s;
     t[Tx_ContactMuted] = u"Contact Muted"_s;
     t[Tx_CapturedAt] = u"Captured on:"_s;
@@ -234,15 +240,18 @@ TextTable spanishTexts()
     t[Tx_ErrorCreatingBrowser] = u"Error al crear el navegador en CEF"_s;
     t[Tx_NotConnected] = u"No estás conectado al servidor de servicio"_s;
     t[Tx_ConsoleWithoutScript] = u"La consola aún no obtuvo los comandos de ZAPTO JS"_s;
-    t[Tx_EngineVersionIncompatible] = u"Su versión de CEF4 no es compatible, actualice su biblioteca en "_s
-        + kProjectPage + u"\r\nVersión requerida: %s\r\nVersión  identificada: %s"_s;
+    t[Tx_EngineVersionIncompatible] = u"Su versión de CEF4 no es compatible, actualice su biblioteca en "_s +
+                                      kProjectPage +
+                                      u"\r\nVersión requerida: %s\r\nVersión  identificada: %s"_s;
     t[Tx_LowBatteryRange] = u"El valor debe estar entre 5 y 90"_s;
-    t[Tx_QrStyleAfterInit] = u"No se puede realizar esta operación después de la inicialización del componente"_s;
-    t[Tx_ScriptVersionIncompatible] =
-        u"Su versión del componente TZapto no es compatible con el nuevo JavaScript, actualice sus bibliotecas "
-        u"en "_s
-        + kProjectIssues;
-    t[Tx_ScriptDownloadError] = u"Error del servidor WEB. No fue posible recibir la actualización de JS.ABR"_s;
+    t[Tx_QrStyleAfterInit] =
+        u"No se puede realizar esta operación después de la inicialización del componente"_s;
+    t[Tx_ScriptVersionIncompatible] = u"Su versión del componente TZapto no es compatible con el nuevo "
+                                      u"JavaScript, actualice sus bibliotecas "
+                                      u"en "_s +
+                                      kProjectIssues;
+    t[Tx_ScriptDownloadError] =
+        u"Error del servidor WEB. No fue posible recibir la actualización de JS.ABR"_s;
     t[Tx_SameCommandTooSoon] = u"Enviando el mismo comando en un intervalo pequeño"_s;
     t[Tx_UnrecognisedReturn] = u"Devuelve JS.ABR desconocido"_s;
     t[Tx_OnGetQrCodeMissing] = u"OnGetQrCode no fue definido"_s;
@@ -266,9 +275,9 @@ TextTable spanishTexts()
     t[Tx_ComponentCaption] = u"Componente TZapto Brasil"_s;
     t[Tx_InitializingWait] = u"Espera ... Inicializando TZapto"_s;
     t[Tx_UnrecognisedClass] = u"Clase desconocida"_s;
-    t[Tx_SslLibrariesMissing] =
-        u"Su computadora no tiene las DLL \"libeay32.dll\" y \"ssleay32.dll\". Para continuar coloque las DLL en "
-        u"la carpeta system o dentro del directorio de la aplicación."_s;
+    t[Tx_SslLibrariesMissing] = u"Su computadora no tiene las DLL \"libeay32.dll\" y \"ssleay32.dll\". Para "
+                                u"continuar coloque las DLL en "
+                                u"la carpeta system o dentro del directorio de la aplicación."_s;
     t[Tx_ExportedFrom] = u"Exportado del Componente TZapto en"_s;
     t[Tx_ContactMuted] = u"Contacto Silenciado"_s;
     t[Tx_CapturedAt] = u"Capturado en:"_s;
@@ -323,17 +332,17 @@ QString TZaptoText::Text(TZaptoTextKey PKey)
     const int index = static_cast<int>(PKey);
     if (index < 0 || index >= TZaptoTextCount)
         return QString();
-    CurrentTexts& table = current();
+    CurrentTexts &table = current();
     QMutexLocker lock(&table.mutex);
     return table.texts[static_cast<std::size_t>(index)];
 }
 
-void TZaptoText::Install(TZaptoTextKey PKey, const QString& PText)
+void TZaptoText::Install(TZaptoTextKey PKey, const QString &PText)
 {
     const int index = static_cast<int>(PKey);
     if (index < 0 || index >= TZaptoTextCount)
         return;
-    CurrentTexts& table = current();
+    CurrentTexts &table = current();
     QMutexLocker lock(&table.mutex);
     table.texts[static_cast<std::size_t>(index)] = PText;
 }

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Keys of the driver's translatable texts, in installation order.
-enum TZaptoTextKey : int {
+enum TZaptoTextKey : int
+{
     Tx_NotAfterInit,
     Tx_ErrorConnectingComponent,
     Tx_ErrorCreatingBrowser,
@@ -93,7 +94,8 @@ inline constexpr int TZaptoTextCount = Tx_NetConfirm + 1;
 // The process-wide table of the driver's texts, one current text per key. Read a key each time it
 // is needed: a language change replaces the texts for every thread. Texts with %s are formatted by
 // their callers.
-class TZaptoText final {
+class TZaptoText final
+{
 public:
     TZaptoText() = delete;
 
@@ -102,11 +104,12 @@ public:
     static QString Text(TZaptoTextKey PKey);
 
     // Replaces the key's current text.
-    static void Install(TZaptoTextKey PKey, const QString& PText);
+    static void Install(TZaptoTextKey PKey, const QString &PText);
 };
 
 // Fills the text table for a language: always Portuguese first, then English or Spanish over it.
-class TTranslatorZapto final {
+class TTranslatorZapto final
+{
 public:
     void SetTranslator(TLanguageZapto PLanguage);
 

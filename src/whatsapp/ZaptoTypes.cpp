@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::array<QString, TTypeHeaderCount>& typeHeaderNames()
+const std::array<QString, TTypeHeaderCount> &typeHeaderNames()
 {
     static const std::array<QString, TTypeHeaderCount> names = {
         u"Th_None"_s,
@@ -65,13 +65,13 @@ QString TypeHeaderName(TTypeHeader PTypeHeader)
     return typeHeaderNames()[static_cast<std::size_t>(index)];
 }
 
-TTypeHeader StrToTypeHeader(const QString& PText)
+TTypeHeader StrToTypeHeader(const QString &PText)
 {
     const QString text = PText.trimmed().toLower();
     if (text.isEmpty())
         return Th_None;
 
-    const auto& names = typeHeaderNames();
+    const auto &names = typeHeaderNames();
     TTypeHeader found = Th_None;
 
     // Exact name without the "th_" prefix.

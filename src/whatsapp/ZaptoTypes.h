@@ -7,7 +7,8 @@
 class QObject;
 
 // Answer and state types of the driver. The order is the stored value (0..41): never reorder.
-enum TTypeHeader : int {
+enum TTypeHeader : int
+{
     Th_None,
     Th_GetAllContacts,
     Th_GetAllChats,
@@ -59,10 +60,11 @@ QString TypeHeaderName(TTypeHeader PTypeHeader);
 
 // Maps an answer name from the page ("getUnreadMessages", " GetMe ", "qrcode") to its type:
 // exact name without the "Th_" prefix first, then the first member whose full name contains the text.
-TTypeHeader StrToTypeHeader(const QString& PText);
+TTypeHeader StrToTypeHeader(const QString &PText);
 
 // Connection status of the driver; the order is the stored value.
-enum TStatusType : int {
+enum TStatusType : int
+{
     Zapto_Initialized,
     Zapto_Initializing,
     Zapto_Destroying,
@@ -81,26 +83,37 @@ enum TStatusType : int {
 QString StatusToStr(TStatusType PStatus);
 
 // Where the login QR code is shown: its own window, inside the WhatsApp Web page, or nowhere.
-enum TFormQrCodeType : int { Ft_Desktop, Ft_Http, Ft_None };
+enum TFormQrCodeType : int
+{
+    Ft_Desktop,
+    Ft_Http,
+    Ft_None
+};
 
-enum TLanguageZapto : int { TL_Portugues_BR, TL_English, TL_Espanol, TL_Farsi };
+enum TLanguageZapto : int
+{
+    TL_Portugues_BR,
+    TL_English,
+    TL_Espanol,
+    TL_Farsi
+};
 
 // Root of every result record handed through the driver's notifications; receivers
 // dynamic_cast to the record they expect.
-class TZaptoObject {
+class TZaptoObject
+{
 public:
     virtual ~TZaptoObject() = default;
 
 protected:
     TZaptoObject() = default;
-    TZaptoObject(const TZaptoObject&) = default;
-    TZaptoObject& operator=(const TZaptoObject&) = default;
+    TZaptoObject(const TZaptoObject &) = default;
+    TZaptoObject &operator=(const TZaptoObject &) = default;
 };
 
 // PReturnClass is owned by the caller and only valid during the call.
 using TNotificationCenter =
-    std::function<void(TTypeHeader PTypeHeader, const QString& PValue, TZaptoObject* PReturnClass)>;
+    std::function<void(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *PReturnClass)>;
 
 // An error text and additional information (usually the offending value).
-using TOnErroInternal =
-    std::function<void(QObject* Sender, const QString& PError, const QString& PInfoAdc)>;
+using TOnErroInternal = std::function<void(QObject *Sender, const QString &PError, const QString &PInfoAdc)>;

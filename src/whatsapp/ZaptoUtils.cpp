@@ -6,7 +6,7 @@
 #include <QJsonParseError>
 #include <QThread>
 
-QString PrettyJSON(const QString& JsonString)
+QString PrettyJSON(const QString &JsonString)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(JsonString.toUtf8(), &error);

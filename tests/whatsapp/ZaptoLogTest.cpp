@@ -18,7 +18,7 @@ QDateTime at(int day, int hour, int minute, int second)
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second));
 }
 
-QByteArray readAll(const QString& path)
+QByteArray readAll(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -26,7 +26,8 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
-class ZaptoLogTest : public ::testing::Test {
+class ZaptoLogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,15 +58,18 @@ TEST_F(ZaptoLogTest, EntriesOfDifferentHoursGoToTheirHourFiles)
 
 TEST_F(ZaptoLogTest, EntryLayoutDependsOnTheTag)
 {
-    struct Case {
+    struct Case
+    {
         QString tag;
         QString message;
         QByteArray expected;
     };
     const std::vector<Case> cases = {
         {QString(), u"Versao TZapto: 3.2.0.0"_s, "\r\n[07/03/24 14:05:09]  Versao TZapto: 3.2.0.0"},
-        {u"CONSOLE"_s, u"{\"name\":\"getMe\"}"_s, "\r\n\r\n[07/03/24 14:05:09 - CONSOLE]  \r\n{\"name\":\"getMe\"}"},
-        {u"CONSOLE IGNORADO"_s, u"page loaded"_s, "\r\n[07/03/24 14:05:09 - CONSOLE IGNORADO]  \r\npage loaded"},
+        {u"CONSOLE"_s, u"{\"name\":\"getMe\"}"_s,
+         "\r\n\r\n[07/03/24 14:05:09 - CONSOLE]  \r\n{\"name\":\"getMe\"}"},
+        {u"CONSOLE IGNORADO"_s, u"page loaded"_s,
+         "\r\n[07/03/24 14:05:09 - CONSOLE IGNORADO]  \r\npage loaded"},
         {u"TChatList"_s, u"{\n    \"result\": []\n}"_s,
          "\r\n[07/03/24 14:05:09 - TChatList]  \r\n{\n    \"result\": []\n}"},
         {u"ERROR TGetMeClass"_s, u"bad json"_s, "\r\n[07/03/24 14:05:09 - ERROR TGetMeClass]  \r\nbad json"},
@@ -73,7 +77,7 @@ TEST_F(ZaptoLogTest, EntryLayoutDependsOnTheTag)
         {u"console"_s, u"x"_s, "\r\n[07/03/24 14:05:09 - console]  \r\nx"},
     };
     const QString file = folder + u"ConsoleMessage240307_14.log"_s;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         QFile::remove(file);
         LogAddAt(at(7, 14, 5, 9), c.message, c.tag);
         EXPECT_EQ(readAll(file), c.expected) << c.tag.toStdString();
@@ -94,7 +98,8 @@ TEST_F(ZaptoLogTest, TimeUsesTheRegionalSeparators)
     settings.TimeSeparator = u'.';
     const TFormatSettingsOverride regional(settings);
     LogAddAt(at(11, 23, 4, 5), u"x"_s, u"CONSOLE IGNORADO"_s);
-    EXPECT_EQ(readAll(folder + u"ConsoleMessage240311_23.log"_s), "\r\n[11-03-24 23.04.05 - CONSOLE IGNORADO]  \r\nx");
+    EXPECT_EQ(readAll(folder + u"ConsoleMessage240311_23.log"_s),
+              "\r\n[11-03-24 23.04.05 - CONSOLE IGNORADO]  \r\nx");
 }
 
 TEST_F(ZaptoLogTest, CurrentTimeEntryLandsInAnHourFile)
@@ -102,14 +107,16 @@ TEST_F(ZaptoLogTest, CurrentTimeEntryLandsInAnHourFile)
     LogAdd(u"now"_s, u"CONSOLE"_s);
     const QStringList written = files();
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(QRegularExpression(u"^ConsoleMessage\\d{6}_\\d{2}\\.log$"_s).match(written.first()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(u"^ConsoleMessage\\d{6}_\\d{2}\\.log$"_s).match(written.first()).hasMatch());
     EXPECT_TRUE(readAll(folder + written.first()).endsWith("CONSOLE]  \r\nnow"));
 }
 
 TEST_F(ZaptoLogTest, WritesNothingUnlessConfiguredAndSwitchedOn)
 {
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         std::function<void()> configure;
     };
     const std::vector<Case> cases = {
@@ -119,7 +126,7 @@ TEST_F(ZaptoLogTest, WritesNothingUnlessConfiguredAndSwitchedOn)
     };
     const QString cwdBefore = QDir::currentPath();
     const QStringList cwdFiles = QDir(cwdBefore).entryList(QDir::Files);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         c.configure();
         LogAddAt(at(9, 12, 0, 0), u"silent"_s, u"CONSOLE"_s);
         LogAdd(u"silent"_s);

@@ -31,7 +31,8 @@ Snapshot installed(TLanguageZapto language)
 const std::array<TZaptoTextKey, 4> keysWithoutSpanish = {Tx_AttachmentFolder, Tx_CreateFolderError,
                                                          Tx_SaveAttachmentError, Tx_EngineNotInitialized};
 
-class ZaptoTextTest : public ::testing::Test {
+class ZaptoTextTest : public ::testing::Test
+{
 protected:
     void TearDown() override { TTranslatorZapto().SetTranslator(TL_Portugues_BR); }
 };
@@ -53,7 +54,8 @@ TEST_F(ZaptoTextTest, EveryKeyHasATextInEveryLanguage)
     for (TLanguageZapto language : {TL_Portugues_BR, TL_English, TL_Espanol, TL_Farsi}) {
         const Snapshot texts = installed(language);
         for (int i = 0; i < TZaptoTextCount; ++i)
-            EXPECT_FALSE(texts[std::size_t(i)].trimmed().isEmpty()) << "language " << language << " key " << i;
+            EXPECT_FALSE(texts[std::size_t(i)].trimmed().isEmpty())
+                << "language " << language << " key " << i;
     }
 }
 
@@ -63,8 +65,8 @@ TEST_F(ZaptoTextTest, TranslationsKeepArgumentsAndTrailingBlanks)
     for (TLanguageZapto language : {TL_English, TL_Espanol}) {
         const Snapshot texts = installed(language);
         for (int i = 0; i < TZaptoTextCount; ++i) {
-            const QString& pt = portuguese[std::size_t(i)];
-            const QString& other = texts[std::size_t(i)];
+            const QString &pt = portuguese[std::size_t(i)];
+            const QString &other = texts[std::size_t(i)];
             EXPECT_EQ(other.count(u"%s"_s), pt.count(u"%s"_s)) << "language " << language << " key " << i;
             // The custom-headers label is the one key whose translations are padded on purpose.
             if (i != Tx_NetHeaders) {
@@ -76,7 +78,8 @@ TEST_F(ZaptoTextTest, TranslationsKeepArgumentsAndTrailingBlanks)
 
 TEST_F(ZaptoTextTest, KnownTexts)
 {
-    struct Case {
+    struct Case
+    {
         TLanguageZapto language;
         TZaptoTextKey key;
         QString text;
@@ -96,7 +99,7 @@ TEST_F(ZaptoTextTest, KnownTexts)
         {TL_Espanol, Tx_AttachmentFolder, u"TZaptoAnexos"_s},
         {TL_Farsi, Tx_NotConnected, u"Você não está conectado ao Servidor de serviço"_s},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TTranslatorZapto().SetTranslator(c.language);
         EXPECT_EQ(TZaptoText::Text(c.key), c.text) << "language " << c.language << " key " << c.key;
     }
@@ -109,7 +112,7 @@ TEST_F(ZaptoTextTest, VersionTextsPointToTheProjectPages)
         {TL_English, u"\r\nRequired version: %s\r\nIdentified version: %s"_s},
         {TL_Espanol, u"\r\nVersión requerida: %s\r\nVersión  identificada: %s"_s},
     };
-    for (const auto& [language, tail] : engineTails) {
+    for (const auto &[language, tail] : engineTails) {
         TTranslatorZapto().SetTranslator(language);
         const QString engine = TZaptoText::Text(Tx_EngineVersionIncompatible);
         EXPECT_TRUE(engine.endsWith(u"https://github.com/pakumo/pakumo"_s + tail)) << engine.toStdString();

@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct NameCase {
+struct NameCase
+{
     QString text;
     TTypeHeader expected;
 };
@@ -39,7 +40,7 @@ TEST(StrToTypeHeader, MapsAnswerNames)
         {u"unknownAnswer"_s, Th_None},
         {u"getme2"_s, Th_None},
     };
-    for (const NameCase& c : cases)
+    for (const NameCase &c : cases)
         EXPECT_EQ(StrToTypeHeader(c.text), c.expected) << c.text.toStdString();
 }
 
@@ -57,13 +58,20 @@ TEST(StrToTypeHeader, EveryMemberIsFoundByItsOwnName)
 TEST(TypeHeader, StoredValuesFollowTheProtocolOrder)
 {
     const std::vector<std::pair<int, QString>> values = {
-        {0, u"Th_None"_s},          {6, u"Th_GetQrCodeForm"_s},     {9, u"Th_OnChangeConnect"_s},
-        {10, u"Th_GetReserv1"_s},   {17, u"Th_GetCheckIsValidNumber"_s}, {20, u"Th_getAllGroups"_s},
-        {25, u"Th_ConnectedDown"_s}, {31, u"Th_Destroying"_s},       {37, u"Th_AlterConfig"_s},
-        {40, u"Th_GetMe"_s},        {41, u"Th_NewCheckIsValidNumber"_s},
+        {0, u"Th_None"_s},
+        {6, u"Th_GetQrCodeForm"_s},
+        {9, u"Th_OnChangeConnect"_s},
+        {10, u"Th_GetReserv1"_s},
+        {17, u"Th_GetCheckIsValidNumber"_s},
+        {20, u"Th_getAllGroups"_s},
+        {25, u"Th_ConnectedDown"_s},
+        {31, u"Th_Destroying"_s},
+        {37, u"Th_AlterConfig"_s},
+        {40, u"Th_GetMe"_s},
+        {41, u"Th_NewCheckIsValidNumber"_s},
     };
     EXPECT_EQ(TTypeHeaderCount, 42);
-    for (const auto& [value, name] : values)
+    for (const auto &[value, name] : values)
         EXPECT_EQ(TypeHeaderName(static_cast<TTypeHeader>(value)), name) << value;
     EXPECT_TRUE(TypeHeaderName(static_cast<TTypeHeader>(42)).isEmpty());
 }
@@ -84,7 +92,7 @@ TEST(StatusToStr, GivesTheTextOfEachStatus)
         {Server_ConnectingReaderCode, u"Aguardando leitura QR Code"_s},
         {Server_TimeOut, u"Erro ao conectar (TimeOut)"_s},
     };
-    for (const auto& [status, text] : texts) {
+    for (const auto &[status, text] : texts) {
         EXPECT_EQ(StatusToStr(status), text) << int(status);
     }
     EXPECT_EQ(int(Server_TimeOut), 11);

@@ -13,7 +13,8 @@ TEST(SleepNoFreeze, ZeroWaitStillRunsPostedEvents)
 {
     QObject context;
     bool queuedRan = false;
-    QMetaObject::invokeMethod(&context, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
     ASSERT_FALSE(queuedRan);
     SleepNoFreeze(0);
     EXPECT_TRUE(queuedRan);
@@ -23,7 +24,8 @@ TEST(SleepNoFreeze, NegativeWaitReturnsAfterRunningPostedEvents)
 {
     QObject context;
     bool queuedRan = false;
-    QMetaObject::invokeMethod(&context, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
     SleepNoFreeze(-5);
     EXPECT_TRUE(queuedRan);
 }
@@ -35,7 +37,7 @@ TEST(PrettyJSON, IndentsJsonAndKeepsItsContent)
         u"{\"result\":[1,2,{\"a\":\"São\"}]}"_s,
         u"[true,null]"_s,
     };
-    for (const QString& input : inputs) {
+    for (const QString &input : inputs) {
         const QString pretty = PrettyJSON(input);
         EXPECT_TRUE(pretty.contains(u"\n    "_s)) << pretty.toStdString();
         EXPECT_FALSE(pretty.endsWith(u'\n'));
@@ -46,7 +48,7 @@ TEST(PrettyJSON, IndentsJsonAndKeepsItsContent)
 
 TEST(PrettyJSON, LeavesTextThatIsNotJsonUnchanged)
 {
-    for (const QString& input : {u""_s, u"not json"_s, u"{\"a\":"_s})
+    for (const QString &input : {u""_s, u"not json"_s, u"{\"a\":"_s})
         EXPECT_EQ(PrettyJSON(input), input);
 }
 
