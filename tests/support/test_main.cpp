@@ -4,6 +4,19 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside Qt WebEngine frees some objects through a base of another size and keeps
+// process-lifetime allocations; neither is ours to fix.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore\nleak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     // Tests run without a display; Qt WebEngine needs its sandbox off as root and no GPU here.
