@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 // Every modal message box of the program goes through one replaceable handler: the program shows
@@ -52,11 +53,12 @@ public:
     // Answer given to Yes/No questions (Yes unless changed); OK boxes are answered OK.
     void SetAnswer(TModalResult answer);
 
-    const std::vector<TMessageBoxRequest> &Requests() const { return FRequests; }
-    // The texts shown, in order.
+    // What was shown, in order (boxes may come from any thread).
+    std::vector<TMessageBoxRequest> Requests() const;
     QStringList Texts() const;
 
 private:
+    mutable std::mutex FMutex;
     std::vector<TMessageBoxRequest> FRequests;
     TModalResult FAnswer = TModalResult::mrYes;
     TMessageBoxHandler FPrevious;

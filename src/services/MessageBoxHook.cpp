@@ -1,0 +1,132 @@
+#include "MessageBoxHook.h"
+
+#include "ServicesLogging.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+std::mutex gHandlerMutex;
+TMessageBoxHandler gHandler;
+
+bool HasDisplay()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
+}
+
+TModalResult ShowDialog(const TMessageBoxRequest &request)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.Type) {
+    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    }
+    const bool yesNo = request.Buttons == TMsgDlgButtons::mbYesNo;
+    const QString caption = request.Caption.isEmpty() ? QCoreApplication::applicationName() : request.Caption;
+    QMessageBox box(icon, caption, request.Text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    const int answer = box.exec();
+    if (!yesNo)
+        return TModalResult::mrOk;
+    return answer == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
+}
+
+TModalResult DefaultHandler(const TMessageBoxRequest &request)
+{
+    if (!HasDisplay()) {
+        // Nobody can answer: note the text and go on as if the usual button was pressed.
+        qCWarning(lcServices).noquote() << "message box:" << request.Text;
+        return request.Buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrYes : TModalResult::mrOk;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        return ShowDialog(request);
+    TModalResult result = TModalResult::mrOk;
+    QMetaObject::invokeMethod(app, [&] { result = ShowDialog(request); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+TModalResult Show(const QString &text, const QString &caption, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return MessageBox(TMessageBoxRequest{text, caption, type, buttons});
+}
+
+} // namespace
+
+TModalResult MessageBox(const TMessageBoxRequest &request)
+{
+    TMessageBoxHandler handler;
+    {
+        std::lock_guard lock(gHandlerMutex);
+        handler = gHandler;
+    }
+    return handler ? handler(request) : DefaultHandler(request);
+}
+
+void ShowMessage(const QString &text)
+{
+    Show(text, {}, TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
+}
+
+void ShowError(const QString &text, const QString &caption)
+{
+    Show(text, caption, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+}
+
+void ShowWarning(const QString &text, const QString &caption)
+{
+    Show(text, caption, TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
+}
+
+bool Confirm(const QString &text, const QString &caption)
+{
+    return Show(text, caption, TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) == TModalResult::mrYes;
+}
+
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler)
+{
+    std::lock_guard lock(gHandlerMutex);
+    std::swap(gHandler, handler);
+    return handler;
+}
+
+TMessageBoxRecorder::TMessageBoxRecorder()
+{
+    FPrevious = SetMessageBoxHandler([this](const TMessageBoxRequest &request) {
+        std::lock_guard lock(FMutex);
+        FRequests.push_back(request);
+        return request.Buttons == TMsgDlgButtons::mbYesNo ? FAnswer : TModalResult::mrOk;
+    });
+}
+
+TMessageBoxRecorder::~TMessageBoxRecorder()
+{
+    SetMessageBoxHandler(std::move(FPrevious));
+}
+
+void TMessageBoxRecorder::SetAnswer(TModalResult answer)
+{
+    std::lock_guard lock(FMutex);
+    FAnswer = answer;
+}
+
+std::vector<TMessageBoxRequest> TMessageBoxRecorder::Requests() const
+{
+    std::lock_guard lock(FMutex);
+    return FRequests;
+}
+
+QStringList TMessageBoxRecorder::Texts() const
+{
+    std::lock_guard lock(FMutex);
+    QStringList texts;
+    for (const TMessageBoxRequest &request : FRequests)
+        texts.append(request.Text);
+    return texts;
+}
