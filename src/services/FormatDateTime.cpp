@@ -27,7 +27,8 @@ bool ReadNumber(QStringView text, qsizetype &pos, int maxDigits, int &value, int
 {
     value = 0;
     digits = 0;
-    while (pos < text.size() && digits < maxDigits && text[pos].unicode() >= u'0' && text[pos].unicode() <= u'9') {
+    while (pos < text.size() && digits < maxDigits && text[pos].unicode() >= u'0' &&
+           text[pos].unicode() <= u'9') {
         value = value * 10 + (text[pos].unicode() - u'0');
         ++pos;
         ++digits;

@@ -28,8 +28,8 @@ Decimal ToDecimal(double value)
     if (value == 0.0)
         return result;
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                         std::chars_format::scientific, 14);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer)); // d.ddddddddddddddde±x
     const std::size_t e = text.find('e');
     int exponent = 0;
@@ -246,7 +246,9 @@ QString FormatFloat(const QString &format, double value)
 QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return std::isnan(value) ? QStringLiteral("NAN")
+               : value > 0       ? QStringLiteral("INF")
+                                 : QStringLiteral("-INF");
     // Sections: positive;negative;zero. The negative section shows the value without a sign.
     const QStringList sections = Sections(format);
     if (value < 0 && sections.size() > 1 && !sections[1].isEmpty())
@@ -264,7 +266,9 @@ QString FloatToStr(double value)
 QString FloatToStr(double value, const TFormatSettings &settings)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return std::isnan(value) ? QStringLiteral("NAN")
+               : value > 0       ? QStringLiteral("INF")
+                                 : QStringLiteral("-INF");
     const Decimal number = ToDecimal(value);
     if (number.Digits.isEmpty())
         return QStringLiteral("0");
@@ -281,11 +285,16 @@ QString FloatToStr(double value, const TFormatSettings &settings)
         return out;
     }
     if (number.Exponent <= 0) {
-        out.append(u'0').append(settings.DecimalSeparator).append(QString(-number.Exponent, u'0')).append(digits);
+        out.append(u'0')
+            .append(settings.DecimalSeparator)
+            .append(QString(-number.Exponent, u'0'))
+            .append(digits);
     } else if (number.Exponent >= digits.size()) {
         out.append(digits).append(QString(number.Exponent - digits.size(), u'0'));
     } else {
-        out.append(digits.left(number.Exponent)).append(settings.DecimalSeparator).append(digits.mid(number.Exponent));
+        out.append(digits.left(number.Exponent))
+            .append(settings.DecimalSeparator)
+            .append(digits.mid(number.Exponent));
     }
     return out;
 }

@@ -56,7 +56,8 @@ void Save(const QString &fileName, const IniText &ini)
         bytes.prepend("\xEF\xBB\xBF");
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EPakumoError(QStringLiteral("Não foi possível gravar em %1: %2").arg(fileName, file.errorString()));
+        throw EPakumoError(
+            QStringLiteral("Não foi possível gravar em %1: %2").arg(fileName, file.errorString()));
 }
 
 // "[name]" gives name; anything else gives a null string.
@@ -130,8 +131,7 @@ qsizetype FindKey(const QStringList &lines, const Range &range, const QString &k
 
 TIniFile::TIniFile(const QString &fileName)
     : FFileName(fileName)
-{
-}
+{}
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
@@ -141,7 +141,8 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     if (range.Begin < 0 || FindKey(ini.Lines, range, key, &value) < 0)
         return defaultValue;
     // Windows drops one pair of matching quotes around a value.
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value;
 }
@@ -165,7 +166,8 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QDateTime TIniFile::ReadDateTime(const QString &section, const QString &key, const QDateTime &defaultValue) const
+QDateTime TIniFile::ReadDateTime(const QString &section, const QString &key,
+                                 const QDateTime &defaultValue) const
 {
     QDateTime value;
     return TryStrToDateTime(ReadString(section, key), value) ? value : defaultValue;

@@ -23,14 +23,23 @@ TModalResult ShowDialog(const TMessageBoxRequest &request)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (request.Type) {
-    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
-    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
-    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
-    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtInformation:
+        icon = QMessageBox::Information;
+        break;
+    case TMsgDlgType::mtWarning:
+        icon = QMessageBox::Warning;
+        break;
+    case TMsgDlgType::mtError:
+        icon = QMessageBox::Critical;
+        break;
+    case TMsgDlgType::mtConfirmation:
+        icon = QMessageBox::Question;
+        break;
     }
     const bool yesNo = request.Buttons == TMsgDlgButtons::mbYesNo;
     const QString caption = request.Caption.isEmpty() ? QCoreApplication::applicationName() : request.Caption;
-    QMessageBox box(icon, caption, request.Text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    QMessageBox box(icon, caption, request.Text,
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     const int answer = box.exec();
     if (!yesNo)
         return TModalResult::mrOk;
@@ -48,7 +57,8 @@ TModalResult DefaultHandler(const TMessageBoxRequest &request)
     if (QThread::currentThread() == app->thread())
         return ShowDialog(request);
     TModalResult result = TModalResult::mrOk;
-    QMetaObject::invokeMethod(app, [&] { result = ShowDialog(request); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = ShowDialog(request); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

@@ -10,9 +10,24 @@
 // Every modal message box of the program goes through one replaceable handler: the program shows
 // real dialogs, tests and headless runs install a recorder so that nothing waits for a person.
 
-enum class TMsgDlgType { mtInformation, mtWarning, mtError, mtConfirmation };
-enum class TMsgDlgButtons { mbOK, mbYesNo };
-enum class TModalResult { mrOk, mrYes, mrNo };
+enum class TMsgDlgType
+{
+    mtInformation,
+    mtWarning,
+    mtError,
+    mtConfirmation
+};
+enum class TMsgDlgButtons
+{
+    mbOK,
+    mbYesNo
+};
+enum class TModalResult
+{
+    mrOk,
+    mrYes,
+    mrNo
+};
 
 struct TMessageBoxRequest final
 {

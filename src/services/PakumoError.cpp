@@ -3,8 +3,7 @@
 EPakumoError::EPakumoError(const QString &text)
     : FText(text)
     , FUtf8(text.toUtf8())
-{
-}
+{}
 
 const char *EPakumoError::what() const noexcept
 {

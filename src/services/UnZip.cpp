@@ -72,15 +72,24 @@ QFile::Permissions UnixPermissions(const unz_file_info64 &info)
     if (mode == 0)
         return {};
     QFile::Permissions permissions;
-    if (mode & 0400) permissions |= QFile::ReadOwner | QFile::ReadUser;
-    if (mode & 0200) permissions |= QFile::WriteOwner | QFile::WriteUser;
-    if (mode & 0100) permissions |= QFile::ExeOwner | QFile::ExeUser;
-    if (mode & 0040) permissions |= QFile::ReadGroup;
-    if (mode & 0020) permissions |= QFile::WriteGroup;
-    if (mode & 0010) permissions |= QFile::ExeGroup;
-    if (mode & 0004) permissions |= QFile::ReadOther;
-    if (mode & 0002) permissions |= QFile::WriteOther;
-    if (mode & 0001) permissions |= QFile::ExeOther;
+    if (mode & 0400)
+        permissions |= QFile::ReadOwner | QFile::ReadUser;
+    if (mode & 0200)
+        permissions |= QFile::WriteOwner | QFile::WriteUser;
+    if (mode & 0100)
+        permissions |= QFile::ExeOwner | QFile::ExeUser;
+    if (mode & 0040)
+        permissions |= QFile::ReadGroup;
+    if (mode & 0020)
+        permissions |= QFile::WriteGroup;
+    if (mode & 0010)
+        permissions |= QFile::ExeGroup;
+    if (mode & 0004)
+        permissions |= QFile::ReadOther;
+    if (mode & 0002)
+        permissions |= QFile::WriteOther;
+    if (mode & 0001)
+        permissions |= QFile::ExeOther;
     return permissions;
 }
 
@@ -98,7 +107,8 @@ std::vector<Entry> ReadEntries(unzFile zip, const QString &zipName)
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             Falha(zipName, QStringLiteral("arquivo danificado"));
         QByteArray raw(static_cast<qsizetype>(info.size_filename), '\0');
-        if (unzGetCurrentFileInfo64(zip, &info, raw.data(), info.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip, &info, raw.data(), info.size_filename, nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
             Falha(zipName, QStringLiteral("arquivo danificado"));
 
         Entry entry;

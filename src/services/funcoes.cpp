@@ -23,21 +23,64 @@ namespace {
 char SemAcento(unsigned char byte)
 {
     switch (byte) {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: return 'A';
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: return 'a';
-    case 0xC7: return 'C';
-    case 0xE7: return 'c';
-    case 0xC8: case 0xC9: case 0xCA: return 'E';
-    case 0xE8: case 0xE9: case 0xEA: return 'e';
-    case 0xCC: case 0xCD: case 0xCE: return 'I';
-    case 0xEC: case 0xED: case 0xEE: return 'i';
-    case 0xD2: case 0xD3: case 0xD4: case 0xD5: return 'O';
-    case 0xF2: case 0xF3: case 0xF4: case 0xF5: return 'o';
-    case 0xD9: case 0xDA: case 0xDB: case 0xDC: return 'U';
-    case 0xF9: case 0xFA: case 0xFB: case 0xFC: return 'u';
-    case '\'': case '"': return ' ';
-    case 0xAA: case 0xBA: return '.';
-    default: return static_cast<char>(byte);
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+        return 'A';
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+        return 'a';
+    case 0xC7:
+        return 'C';
+    case 0xE7:
+        return 'c';
+    case 0xC8:
+    case 0xC9:
+    case 0xCA:
+        return 'E';
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+        return 'e';
+    case 0xCC:
+    case 0xCD:
+    case 0xCE:
+        return 'I';
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+        return 'i';
+    case 0xD2:
+    case 0xD3:
+    case 0xD4:
+    case 0xD5:
+        return 'O';
+    case 0xF2:
+    case 0xF3:
+    case 0xF4:
+    case 0xF5:
+        return 'o';
+    case 0xD9:
+    case 0xDA:
+    case 0xDB:
+    case 0xDC:
+        return 'U';
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+        return 'u';
+    case '\'':
+    case '"':
+        return ' ';
+    case 0xAA:
+    case 0xBA:
+        return '.';
+    default:
+        return static_cast<char>(byte);
     }
 }
 

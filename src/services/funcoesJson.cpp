@@ -16,7 +16,8 @@ QJsonDocument Parse(const QString &json)
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw EPakumoError(QStringLiteral("JSON inválido na posição %1: %2").arg(error.offset).arg(error.errorString()));
+        throw EPakumoError(
+            QStringLiteral("JSON inválido na posição %1: %2").arg(error.offset).arg(error.errorString()));
     return document;
 }
 
