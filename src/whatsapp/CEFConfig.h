@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+class QWebEngineProfile;
+class QWidget;
+class TIniFile;
+
+// The component version the driver reports and the script's minimum is checked against.
+inline constexpr QStringView ZaptoComponentVersion = u"3.2.0.0";
+// The browser-engine version the driver identifies itself with to the automation script; scripts
+// are written against it, whatever Qt WebEngine build runs underneath.
+inline constexpr QStringView ZaptoEngineVersion = u"78.3.0";
+// Where the automation script is published (overridable through SetJSUrl).
+inline constexpr QStringView ZaptoDefaultJSUrl =
+    u"https://raw.githubusercontent.com/pakumo/pakumo/main/sim/js.abr";
+
+// The driver's browser-engine application object: reads and keeps the driver's settings file
+// ConfTZapto.ini beside the program, applies the engine's paths and switches to Qt WebEngine, owns
+// the persistent profile that keeps the WhatsApp Web login, and remembers when the automation
+// script was last loaded. There is one per process, reached through GlobalCEFApp().
+//
+// Start-up order: create it and call StartMainProcess() before the QApplication exists. Qt WebEngine
+// reads its switches from the environment when it starts, so StartMainProcess() puts them there
+// (QTWEBENGINE_CHROMIUM_FLAGS and the engine path variables) only while no QCoreApplication
+// exists; later it just records them (EngineEnvironment()). Profile() needs the QApplication.
+class TCEFConfig final
+{
+public:
+    // PProgramFile: the program's full path; empty means this executable. The settings file, the
+    // local script and the default folders live in its folder. Raises EPakumoError when another
+    // instance exists.
+    explicit TCEFConfig(const QString &PProgramFile = QString());
+    ~TCEFConfig();
+    TCEFConfig(const TCEFConfig &) = delete;
+    TCEFConfig &operator=(const TCEFConfig &) = delete;
+
+    // Opens the settings file, applies the stored engine settings and writes back what is due; true
+    // once the engine settings are in force. Raises EPakumoError ("O caminho %s é inválido") when a
+    // stored engine path lies in a folder that does not exist.
+    bool StartMainProcess();
+    bool EngineInitialized() const { return FInitialized; }
+
+    // Writes the value when the key is missing or holds another text (case ignored); marks Falterdo.
+    // Nothing before StartMainProcess.
+    void UpdateIniFile(const QString &PSection, const QString &PKey, const QString &PValue);
+    // Records now as the time of the last successful script load.
+    void UpdateDateIniFile();
+    // More than 50 whole minutes since the last successful script load.
+    bool PathJsOverdue() const;
+    void SetError() { FErrorInt = true; }
+
+    const QString &ProgramFile() const { return FProgramFile; }
+    // The program's folder, ending in "/".
+    const QString &ProgramFolder() const { return FProgramFolder; }
+    // The open settings file; null until StartMainProcess.
+    TIniFile *IniFIle() const { return FIniFile.get(); }
+    bool Falterdo() const { return FFalterdo; }
+    const QString &PathJs() const { return FPathJs; }
+    bool ErrorInt() const { return FErrorInt; }
+    const QDateTime &PathJsUpdate() const { return FPathJsUpdate; }
+    // Moves the recorded load time (a restored session, or a test standing in for the clock).
+    void SetPathJsUpdate(const QDateTime &Value) { FPathJsUpdate = Value; }
+
+    // The automation script's download address; set it before StartMainProcess so that the
+    // settings file shows it.
+    const QString &JSUrl() const { return FJSUrl; }
+    void SetJSUrl(const QString &Value) { FJSUrl = Value; }
+
+    // Engine paths as stored in the settings file; each setter checks the value (see TestaOk).
+    const QString &PathFrameworkDirPath() const { return FPathFrameworkDirPath; }
+    void SetPathFrameworkDirPath(const QString &Value);
+    const QString &PathResourcesDirPath() const { return FPathResourcesDirPath; }
+    void SetPathResourcesDirPath(const QString &Value);
+    const QString &PathLocalesDirPath() const { return FPathLocalesDirPath; }
+    void SetPathLocalesDirPath(const QString &Value);
+    const QString &PathCache() const { return FPathCache; }
+    void SetPathCache(const QString &Value);
+    const QString &PathUserDataPath() const { return FPathUserDataPath; }
+    void SetPathUserDataPath(const QString &Value);
+    const QString &PathLogFile() const { return FPathLogFile; }
+    void SetPathLogFile(const QString &Value);
+
+    // The driver's console log (LogAdd) follows these two.
+    const QString &LogConsole() const { return FLogConsole; }
+    void SetLogConsole(const QString &Value);
+    bool LogConsoleActive() const { return FLogConsoleActive; }
+    void SetLogConsoleActive(bool Value);
+
+    // Switches read from the settings file.
+    bool SetEnableGPU() const { return FSetEnableGPU; }
+    const QString &SetDisableFeatures() const { return FSetDisableFeatures; }
+    bool SetLogSeverity() const { return FSetLogSeverity; }
+
+    // The engine's effective paths (stored value, or the engine's own default).
+    QString EngineFrameworkDirPath() const;
+    QString EngineResourcesDirPath() const;
+    QString EngineLocalesDirPath() const;
+    QString EngineCachePath() const;
+    QString EngineUserDataPath() const;
+    QString EngineLogFile() const;
+    // The Chromium switches for the settings above.
+    QStringList EngineSwitches() const;
+    // The environment StartMainProcess put in force (or would have, had it run before the
+    // application): variable name and value.
+    const QList<QPair<QByteArray, QString>> &EngineEnvironment() const { return FEngineEnvironment; }
+
+    // The persistent profile (cache and storage in the engine's cache and user-data paths), created
+    // on first use; it lives until this object or the application goes.
+    QWebEngineProfile *Profile();
+
+    // The browser of the console window and the window that holds it.
+    QObject *Chromium() const { return FChromium; }
+    void SetChromium(QObject *Value);
+    QWidget *ChromiumForm() const;
+    // The driver component owning ChromiumForm, when there is one.
+    QObject *FZapto() const { return FZaptoOwner; }
+
+private:
+    void SetDefault();
+    void ApplyEngineSettings();
+    void WriteBack();
+    // True when Value differs from Current and may be stored; raises when it may not.
+    bool TestaOk(const QString &Current, const QString &Value) const;
+    void PublishLogSettings() const;
+
+    QString FProgramFile;
+    QString FProgramFolder;
+    std::unique_ptr<TIniFile> FIniFile;
+    bool FInitialized = false;
+    bool FInDesigner = true;
+    bool FFalterdo = false;
+    QString FPathJs;
+    bool FErrorInt = false;
+    QDateTime FPathJsUpdate;
+    QString FJSUrl;
+
+    QString FPathFrameworkDirPath;
+    QString FPathResourcesDirPath;
+    QString FPathLocalesDirPath;
+    QString FPathCache;
+    QString FPathUserDataPath;
+    QString FPathLogFile;
+    QString FLogConsole;
+    bool FLogConsoleActive = false;
+
+    bool FSetEnableGPU = true;
+    QString FSetDisableFeatures;
+    bool FSetLogSeverity = false;
+    QList<QPair<QByteArray, QString>> FEngineEnvironment;
+
+    QPointer<QWebEngineProfile> FProfile;
+    QPointer<QObject> FChromium;
+    QPointer<QWidget> FChromiumForm;
+    QPointer<QObject> FZaptoOwner;
+};
+
+// The process's engine configuration; null while none exists.
+TCEFConfig *GlobalCEFApp();
