@@ -1,0 +1,86 @@
+#include "AddressSearch.h"
+
+#include "GeoLogging.h"
+#include "GeoSettings.h"
+#include "HtmlBodyText.h"
+#include "HttpExchange.h"
+#include "services/funcoes.h"
+
+#include <exception>
+
+namespace {
+
+constexpr int MaxListed = 10;
+
+QString keycap(int number)
+{
+    if (number == 10)
+        return QStringLiteral("\U0001F51F");
+    return QString(QChar(u'0' + number)) + QStringLiteral("\uFE0F\u20E3");
+}
+
+QUrl placesUrl(const QString &site, const QString &chave, const QString &endereco)
+{
+    // A site stored without a scheme ("www.empresa.com.br") is taken as http, as a browser would.
+    QUrl url = QUrl::fromUserInput(site.trimmed() + QStringLiteral("/sistema/getPlaces.php"));
+    url.setQuery(
+        encodedQuery({{QStringLiteral("chave"), chave}, {QStringLiteral("endereco"), Acentos(endereco)}}));
+    return url;
+}
+
+QStringList candidatesOf(const THttpReply &reply)
+{
+    QString text = reply.Text();
+    if (looksLikeHtml(reply.ContentType, text))
+        text = htmlBodyText(text);
+    text.remove(QStringLiteral("State of "), Qt::CaseInsensitive);
+    return SplitTokens(text, u"|");
+}
+
+} // namespace
+
+QString listaEnderecos(const QStringList &candidatos)
+{
+    QString listing;
+    for (int i = 1; i <= qMin(MaxListed, static_cast<int>(candidatos.size())); ++i) {
+        const QString &candidato = candidatos[i - 1];
+        if (candidato.isEmpty())
+            continue;
+        // Up to before the blank that precedes "Brazil"; the comma stays.
+        const qsizetype brazil = candidato.indexOf(QStringLiteral("Brazil"));
+        const QString endereco = brazil < 0 ? QString() : candidato.left(qMax<qsizetype>(0, brazil - 1));
+        listing += keycap(i) + u' ' + endereco + QStringLiteral("\\n");
+    }
+    return listing;
+}
+
+QString buscarPlaces(QStringList &Listaendereco_aux, const QString &endereco, const QString &site,
+                     const QString &chave)
+{
+    try {
+        THttpRequest request;
+        request.Url = placesUrl(site, chave, endereco);
+        if (request.Url.scheme() != u"http" && request.Url.scheme() != u"https") {
+            Listaendereco_aux.clear();
+            qCWarning(lcGeo) << "address search: no web address in site" << site;
+            return {};
+        }
+        request.TimeoutMs = GeoSettings().AddressSearchTimeoutMs;
+        const THttpReply reply = httpExchange(request);
+        Listaendereco_aux.clear();
+        if (!reply.Succeeded()) {
+            qCWarning(lcGeo) << "address search failed:"
+                             << (reply.Answered() ? QStringLiteral("HTTP %1").arg(reply.Status)
+                                                  : reply.ErrorText);
+            return {};
+        }
+        Listaendereco_aux = candidatesOf(reply);
+        return listaEnderecos(Listaendereco_aux);
+    } catch (const std::exception &error) {
+        qCWarning(lcGeo) << "address search failed:" << error.what();
+        return {};
+    } catch (...) {
+        qCWarning(lcGeo) << "address search failed";
+        return {};
+    }
+}
