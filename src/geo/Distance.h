@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The candidate a customer picked, for the pickup (Coleta: EnderecoColeta, LatOrigem, LngOrigem)
+// or for the delivery (EnderecoEntrega, LatDestino, LngDestino).
+struct TEnderecoEscolhido final
+{
+    bool Coleta = false;
+    QString Endereco;
+    double Latitude = 0;
+    double Longitude = 0;
+};
+
+// Candidate `indice` (from 1) of Listaendereco_aux, "address#latitude#longitude", for the pickup
+// when origem_destino is "O", otherwise for the delivery. Coordinates are read with the system's
+// decimal separator; one that does not read is 0. Raises EPakumoError when there is no such
+// candidate or it has fewer than three pieces.
+TEnderecoEscolhido configuracoordenadas(const QString &origem_destino, int indice,
+                                        const QStringList &Listaendereco_aux);
+
+// Straight-line distance in km between two points in decimal degrees, on a sphere of 40030 km
+// circumference.
+double calcDistancia(double LatIni, double LonIni, double LatFim, double LonFim);
+
+// Driving distance in km from the Google Distance Matrix service between two points written
+// "latitude,longitude" with "." decimals. 0 when Google reports a status other than OK or no
+// distance for the pair. Raises EPakumoError with "Atenção ocorreu uma falha ao calcular a
+// distância pelo Google. Codigo: " + the reply body for an HTTP error status, and for any other
+// failure (no connection, time-out, a reply that is not JSON).
+double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave);
