@@ -1,0 +1,291 @@
+#include "whatsapp/ZaptoJS.h"
+
+#include "services/CSVImport.h"
+#include "services/MessageBoxHook.h"
+#include "services/PakumoError.h"
+#include "services/funcoes.h"
+#include "whatsapp/CEFConfig.h"
+#include "whatsapp/WhatsappLogging.h"
+#include "whatsapp/ZaptoLog.h"
+#include "whatsapp/ZaptoText.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kMinimumLines = 1400;
+
+// Downloads an address to a file, waiting in a local event loop for at most its time-out.
+class TUrlIndy final
+{
+public:
+    void SetTimeOut(int seconds) { FTimeOut = seconds; }
+
+    // True when the whole body of a successful answer was written to PFile. A failure of any kind
+    // leaves an existing file as it was.
+    bool GetUrl(const QString &PUrl, const QString &PFile) const
+    {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(PUrl)));
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(FTimeOut * 1000);
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        timer.stop();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        const QByteArray body = ok ? reply->readAll() : QByteArray();
+        delete reply;
+        if (body.isEmpty())
+            return false;
+        QSaveFile file(PFile);
+        return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    }
+
+private:
+    int FTimeOut = 10;
+};
+
+QString tempFileOfWebRefresh()
+{
+    return getTempDir() + u"GetTZapto.tmp"_s;
+}
+
+// Lines as a text list reads them: CR LF, LF or CR end a line; a last line needs no break. A
+// byte-order mark selects the encoding, UTF-8 otherwise.
+QStringList readLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPakumoError(TZaptoText::Text(Tx_FileError).replace(u"%s"_s, fileName));
+    const QByteArray bytes = file.readAll();
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != u'\r' && ch != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void writeLines(const QString &fileName, const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + u'\n';
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qCWarning(lcWhatsapp) << "could not write the script to" << fileName << file.errorString();
+}
+
+QString formatted(QString text, const QStringList &values)
+{
+    for (const QString &value : values) {
+        const qsizetype at = text.indexOf(u"%s"_s);
+        if (at < 0)
+            break;
+        text.replace(at, 2, value);
+    }
+    return text;
+}
+
+void showVersionError(const QString &text)
+{
+    ShowError(text, QGuiApplication::applicationDisplayName());
+}
+
+// "3.2.0.0" -> 300200000000: every piece padded with zeros and cut to three digits.
+qint64 versionNumber(QString text)
+{
+    text.replace(u',', u'.');
+    QString digits;
+    for (const QString &piece : text.split(u'.', Qt::SkipEmptyParts))
+        digits += (piece + u"000"_s).left(3);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+bool VerificaCompatibilidadeVersao(const QString &Required, const QString &Actual)
+{
+    return versionNumber(Actual) >= versionNumber(Required);
+}
+
+TZaptoJS::TZaptoJS(QObject *POwner)
+    : QObject(POwner)
+{
+    if (TCEFConfig *cef = GlobalCEFApp())
+        FJSURL = cef->JSUrl();
+    else
+        FJSURL = ZaptoDefaultJSUrl.toString();
+    UpdateNow();
+}
+
+TZaptoJS::~TZaptoJS()
+{
+    DelFileTemp();
+}
+
+void TZaptoJS::DelFileTemp()
+{
+    const QString file = tempFileOfWebRefresh();
+    if (QFile::exists(file))
+        QFile::remove(file);
+}
+
+bool TZaptoJS::UpdateNow()
+{
+    TCEFConfig *cef = GlobalCEFApp();
+    const bool recent = cef && !cef->PathJsOverdue();
+    const bool localFile = cef && QFile::exists(cef->PathJs());
+    bool result;
+    if (!FAutoUpdate || (recent && localFile)) {
+        result = AtualizarInternamente(Tup_Local);
+    } else {
+        result = AtualizarInternamente(Tup_Web);
+        if (!result)
+            result = AtualizarInternamente(Tup_Local);
+    }
+    FReady = FJSScript.size() >= kMinimumLines;
+    return result;
+}
+
+bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
+{
+    TCEFConfig *cef = GlobalCEFApp();
+    const QString pathJs = cef ? cef->PathJs() : QString();
+    const QString source = PForma == Tup_Local ? pathJs : PegarLocalJS_Web();
+    std::exception_ptr error;
+    try {
+        if (!source.isEmpty() && QFile::exists(source)) {
+            FJSScript = readLines(source);
+            if (!ValidaJs(FJSScript)) {
+                FJSScript.clear();
+            } else {
+                FJSVersion = FZaptoJSDefine.Version_JS;
+                if (FJSVersion.isEmpty())
+                    FJSScript.clear();
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // What is held decides, also when nothing was read: a web refresh never hands over a file, so
+    // with a valid script held it counts as a load.
+    bool result = false;
+    if (FJSScript.size() < kMinimumLines) {
+        FJSScript.clear();
+        FJSVersion.clear();
+    } else {
+        if (cef)
+            cef->UpdateDateIniFile();
+        if (!pathJs.isEmpty() && pathJs.compare(source, Qt::CaseInsensitive) != 0)
+            writeLines(pathJs, FJSScript);
+        if (OnUpdateJS)
+            OnUpdateJS(this);
+        result = true;
+    }
+    if (error)
+        std::rethrow_exception(error);
+    return result;
+}
+
+QString TZaptoJS::PegarLocalJS_Web()
+{
+    DelFileTemp();
+    TUrlIndy client;
+    client.SetTimeOut(FAutoUpdateTimeOut);
+    // The fresh script lands in the current folder, which is the program folder when the program
+    // runs from there; the next local load reads it.
+    client.GetUrl(FJSURL, QDir::current().filePath(u"js.abr"_s));
+    return QString();
+}
+
+bool TZaptoJS::ValidaJs(const QStringList &TValor)
+{
+    TCEFConfig *cef = GlobalCEFApp();
+    if (cef && cef->ErrorInt())
+        return false;
+    if (TValor.size() < kMinimumLines)
+        return false;
+    if (!TValor.at(0).contains(u';'))
+        return false;
+    if (!ReadCSV(TValor.at(0), TValor.at(1)))
+        return false;
+    const QString text = TValor.join(u"\r\n"_s);
+    for (const QString &marker : {u"!window.Store"_s, u"window.WAPI"_s, u"window.Store.Chat."_s}) {
+        if (!text.contains(marker, Qt::CaseInsensitive))
+            return false;
+    }
+    const QString component = ZaptoComponentVersion.toString();
+    const QString engine = ZaptoEngineVersion.toString();
+    if (!VerificaCompatibilidadeVersao(FZaptoJSDefine.Version_TZaptoMin, component)) {
+        if (cef)
+            cef->SetError();
+        if (OnErrorInternal)
+            showVersionError(TZaptoText::Text(Tx_ScriptVersionIncompatible));
+        return false;
+    }
+    if (!VerificaCompatibilidadeVersao(FZaptoJSDefine.Version_CEF4Min, engine)) {
+        if (cef)
+            cef->SetError();
+        if (OnErrorInternal)
+            showVersionError(formatted(TZaptoText::Text(Tx_EngineVersionIncompatible),
+                                       {FZaptoJSDefine.Version_CEF4Min, engine}));
+        return false;
+    }
+    LogAdd(u"Versao TZapto: "_s + component);
+    LogAdd(u"Versao  JS.ABR: "_s + FZaptoJSDefine.Version_JS);
+    LogAdd(u"Versao     CEF: "_s + engine);
+    LogAdd(u" "_s);
+    return true;
+}
+
+bool TZaptoJS::ReadCSV(const QString &PLineCab, const QString &PLineValues)
+{
+    try {
+        TCSVImport csv;
+        csv.SetSeparador(u';');
+        if (!csv.ImportarCSV_viaTexto(PLineCab.mid(2, 5000) + u"\r\n"_s + PLineValues.mid(2, 5000)))
+            return false;
+        if (csv.Registros().RecordCount() < 1)
+            return false;
+        const TMemTable &records = csv.Registros();
+        FZaptoJSDefine.Version_JS = records.FieldByName(u"Version_JS"_s);
+        FZaptoJSDefine.Version_TZaptoMin = records.FieldByName(u"Version_TZaptoMin"_s);
+        FZaptoJSDefine.Version_CEF4Min = records.FieldByName(u"Version_CEF4Min"_s);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

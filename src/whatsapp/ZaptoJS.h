@@ -1,0 +1,78 @@
+#pragma once
+
+#include "whatsapp/ZaptoTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Versions read from the automation script's two header lines.
+struct TZaptoJSDefine final
+{
+    QString Version_JS;        // the script's own version
+    QString Version_TZaptoMin; // oldest component version the script works with
+    QString Version_CEF4Min;   // oldest browser-engine version the script works with
+};
+
+enum TFormaUpdate : int
+{
+    Tup_Local,
+    Tup_Web
+};
+
+// Whether Actual is at least Required. Each dotted piece counts as a three-digit fraction
+// ("10" as 100, below "2" as 200), so "3.10" is below "3.2" and "79" is met by "78.3.0".
+bool VerificaCompatibilidadeVersao(const QString &Required, const QString &Actual);
+
+// Holds the automation script (js.abr) that the console loads into the WhatsApp Web page: takes it
+// from the local file beside the program or refreshes it from the download address, and checks that
+// it suits this component and browser engine. Needs the engine configuration (GlobalCEFApp) for its
+// paths and load time.
+class TZaptoJS final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Loads the script at once (UpdateNow).
+    explicit TZaptoJS(QObject *POwner = nullptr);
+    ~TZaptoJS() override;
+
+    bool AutoUpdate() const { return FAutoUpdate; }
+    void SetAutoUpdate(bool Value) { FAutoUpdate = Value; }
+    // Seconds a download may take.
+    int AutoUpdateTimeOut() const { return FAutoUpdateTimeOut; }
+    void SetAutoUpdateTimeOut(int Value) { FAutoUpdateTimeOut = Value; }
+    // The held script has at least 1400 lines (as of the last UpdateNow).
+    bool Ready() const { return FReady; }
+    const QString &JSURL() const { return FJSURL; }
+    const QStringList &JSScript() const { return FJSScript; }
+    void SetJSScript(const QStringList &Value) { FJSScript = Value; }
+    const TZaptoJSDefine &ZaptoJSDefine() const { return FZaptoJSDefine; }
+
+    // Loads the local file, or (when the last load is over 50 minutes old or the file is missing)
+    // refreshes from the web first; sets Ready; the result of the last load attempt.
+    bool UpdateNow();
+    // Removes the web refresh's temporary file.
+    void DelFileTemp();
+
+    // After every successful load (Sender: this object).
+    std::function<void(QObject *Sender)> OnUpdateJS;
+    // Assigned by the driver component; while assigned, incompatible scripts are reported in a box.
+    TOnErroInternal OnErrorInternal;
+
+private:
+    bool AtualizarInternamente(TFormaUpdate PForma);
+    bool ValidaJs(const QStringList &TValor);
+    bool ReadCSV(const QString &PLineCab, const QString &PLineValues);
+    QString PegarLocalJS_Web();
+
+    bool FAutoUpdate = true;
+    int FAutoUpdateTimeOut = 10;
+    bool FReady = false;
+    QString FJSURL;
+    QStringList FJSScript;
+    TZaptoJSDefine FZaptoJSDefine;
+    QString FJSVersion;
+};
