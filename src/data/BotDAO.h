@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/DAOConnection.h"
+#include "data/DAOQuery.h"
+#include "data/DadosCliente.h"
+#include "data/DadosEntrega.h"
+#include "services/MemTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+
+class TBotDAO;
+
+// How the data module is set up before its start-up runs.
+struct TBotDAOOptions final
+{
+    // Folder of ERP.INI and the server profile; empty: the executable's folder.
+    QString ProgramDir;
+    // The application update check, run at start-up with the company CNPJ when one is known.
+    std::function<void(TBotDAO &dao, const QString &cnpj)> AtualizaVersao;
+};
+
+// The data module: ERP.INI and the server profile, the ERP connection, the company parameter row,
+// the schema additions and every data operation of the robot. Created once at program start; its
+// start-up never stops the program (a failure ends in one message box).
+class TBotDAO final
+{
+public:
+    explicit TBotDAO(TBotDAOOptions options = {});
+    // Writes the company CNPJ back to ERP.INI.
+    ~TBotDAO();
+    TBotDAO(const TBotDAO &) = delete;
+    TBotDAO &operator=(const TBotDAO &) = delete;
+
+    const QString &ProgramDir() const { return FProgramDir; }
+    QString IniFileName() const;
+
+    // Reopens the parameter row and derives the business hours from it again.
+    void ReabrirParametros();
+
+    // Price of a run of km for a customer; 0 when no band of the price table matches.
+    double RetornaValorFrete(double km, qint32 cliente);
+    // "street, number, district, city" of a customer (never empty: the separators always appear).
+    QString retornaEnderecoCliente(qint32 cliente);
+    // Records the run; its number, or 0 when it could not be recorded.
+    qint32 insereEntrega(const TDadosEntrega &conversaAtual);
+    // Report of one of the customer's runs; empty when there is no such run.
+    QString verificaStatusEntrega(qint32 entrega, qint32 cliente);
+    // The active customer registered with the WhatsApp number telefone (country code first);
+    // 0 and an empty name when there is none.
+    qint32 verificaCliente(const QString &telefone, QString &nome, TDadosCliente &dados);
+
+    void RegistrarPromocoes(const QByteArray &vFileStream);
+    void RegistrarEndereco(const QByteArray &vFileStream);
+    // The picture registered last; empty when none was.
+    QByteArray MostrarPromocoes();
+    QByteArray MostrarEndereco();
+
+    static QString ListaMenu();
+    static QStringList ListaOpcoes();
+
+    QString _CNPJ;
+    QString _versao;
+    QString _novaversao;
+    QTime hora_inicio{0, 0};
+    QTime hora_fim{0, 0};
+    QString horario_atendimento;
+    QString impressora4;
+    QString tipoimpressora4;
+
+    TDAOConnection con;
+    TDAOQuery qaux{con};
+    TDAOQuery qparametros{con};
+    TDAOQuery Qatualizador{con};
+
+    // Distance Matrix reply: the whole answer, its elements, and one distance per element.
+    TMemTable cdsroteirizacao;
+    TMemTable cdsitemsroteirizacao;
+    TMemTable cdsdistancias;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void qparametrosBeforeOpen(TDAOQuery &query);
+    void ConectarPeloPerfil(const QString &servidorLogado);
+    void CalcularHorario();
+    void AtualizarEsquema();
+    QByteArray LerImagem(const QString &sql);
+    void GravarImagem(const QString &sql, const QByteArray &imagem);
+
+    QString FProgramDir;
+    std::function<void(TBotDAO &, const QString &)> FAtualizaVersao;
+};

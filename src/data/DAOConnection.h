@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+// Where and as whom the connection logs in.
+struct TDAOConnectionSettings final
+{
+    QString HostName = QStringLiteral("localhost");
+    int Port = 3306;
+    QString Database = QStringLiteral("erp");
+    QString User = QStringLiteral("erp");
+    QString Password = QStringLiteral("318265");
+};
+
+// Named parameters of a statement, in the order they were set.
+using TDAOParams = QList<QPair<QString, QVariant>>;
+
+// What one statement gave back: the columns, every row, and for an insert the key it created.
+struct TDAOResult final
+{
+    QSqlRecord Fields;
+    QList<QSqlRecord> Rows;
+    QVariant LastInsertId;
+};
+
+// The one MySQL connection of the data module (utf8mb4, with connect, read and write time-outs).
+// A connection lost while idle (server restarted, idle time-out) is found and reopened before the
+// next statement runs. A read that fails because the connection went away is run once more on a
+// new connection; a write is never repeated, since whether it took effect is unknown.
+class TDAOConnection final
+{
+public:
+    enum class TAccess
+    {
+        Read,
+        Write
+    };
+
+    TDAOConnection();
+    ~TDAOConnection();
+    TDAOConnection(const TDAOConnection &) = delete;
+    TDAOConnection &operator=(const TDAOConnection &) = delete;
+
+    const TDAOConnectionSettings &Settings() const { return FSettings; }
+    // Closes the connection first; the new settings apply at the next connect.
+    void Configure(const TDAOConnectionSettings &settings);
+
+    // Raise EPakumoError with the server's text when the server cannot be reached or refuses.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+    // Opens the connection, or checks that an open one still answers and reopens it if not.
+    void EnsureConnected();
+
+    // Runs one statement (its ":name" parameters bound from params) and reads all of its rows.
+    // Raises EPakumoError with the server's text.
+    TDAOResult Run(const QString &sql, const TDAOParams &params, TAccess access);
+
+    // Off only in tests that need a lost connection to reach the statement itself.
+    void SetCheckBeforeUse(bool check) { FCheckBeforeUse = check; }
+
+    static bool IsConnectionLost(const QSqlError &error);
+
+private:
+    bool RunOnce(const QString &sql, const TDAOParams &params, TDAOResult &result, QSqlError &error);
+    void Reconnect();
+
+    QString FName;
+    TDAOConnectionSettings FSettings;
+    bool FCheckBeforeUse = true;
+};

@@ -1,0 +1,101 @@
+#include "DataFixture.h"
+
+#include "services/PakumoError.h"
+#include "support/MariaDbServer.h"
+
+using namespace pakumo::test;
+
+namespace {
+
+TDadosEntrega umaEntrega()
+{
+    TDadosEntrega e;
+    e.Cliente = 42;
+    e.Data = QDate(2024, 3, 5);
+    e.Apelido = QStringLiteral("Loja");
+    return e;
+}
+
+// A data module on a server of its own, which the test may stop and start.
+class ReconnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        seedParametros(db);
+        db.exec(QStringLiteral("insert into tabela_valor_raio (km1, km2, valor) values (0, 5, 10.00)"));
+        folder.writeProfile(QStringLiteral("LOJA"), profileFor(db));
+        folder.writeIni(QStringLiteral("LOJA"));
+        dao = std::make_unique<TBotDAO>(TBotDAOOptions{folder.path(), {}});
+        ASSERT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'\n').toStdString();
+    }
+
+    void restartServer()
+    {
+        server->stop();
+        server->start();
+    }
+
+    qint32 contarEntregas()
+    {
+        dao->qaux.SetSQL(QStringLiteral("select count(*) as n from rota"));
+        dao->qaux.Open();
+        return dao->qaux.FieldByName(QStringLiteral("n")).AsInteger();
+    }
+
+    std::unique_ptr<MariaDbServer> server = MariaDbServer::startOwn();
+    TMessageBoxRecorder boxes;
+    TestDatabase db{*server};
+    ProgramFolder folder;
+    std::unique_ptr<TBotDAO> dao;
+};
+
+} // namespace
+
+TEST_F(ReconnectTest, OperationAfterServerRestartSucceeds)
+{
+    EXPECT_DOUBLE_EQ(dao->RetornaValorFrete(3, 7), 10.0);
+    restartServer();
+    EXPECT_DOUBLE_EQ(dao->RetornaValorFrete(3, 7), 10.0);
+    restartServer();
+    EXPECT_GT(dao->insereEntrega(umaEntrega()), 0);
+    restartServer();
+    dao->ReabrirParametros();
+    EXPECT_EQ(dao->horario_atendimento, QStringLiteral("das 08:00 às 18:00"));
+    EXPECT_EQ(contarEntregas(), 1);
+}
+
+TEST_F(ReconnectTest, ServerDownFailsInsteadOfHangingAndServiceResumes)
+{
+    server->stop();
+    EXPECT_THROW(dao->RetornaValorFrete(3, 7), EPakumoError);
+    EXPECT_EQ(dao->insereEntrega(umaEntrega()), 0);
+    EXPECT_THROW(dao->RegistrarEndereco(QByteArray("img")), EPakumoError);
+    EXPECT_THROW(dao->ReabrirParametros(), EPakumoError);
+    server->start();
+    EXPECT_DOUBLE_EQ(dao->RetornaValorFrete(3, 7), 10.0);
+    EXPECT_EQ(contarEntregas(), 0);
+}
+
+TEST_F(ReconnectTest, LostConnectionIsRetriedForReadsButNeverForWrites)
+{
+    // The connection is cut between the check and the statement itself.
+    dao->con.SetCheckBeforeUse(false);
+    const auto cutConnection = [this] {
+        dao->qaux.SetSQL(QStringLiteral("select connection_id() as id"));
+        dao->qaux.Open();
+        db.exec(QStringLiteral("kill connection ") + dao->qaux.FieldByName(QStringLiteral("id")).AsString());
+        dao->qaux.Close();
+    };
+
+    cutConnection();
+    EXPECT_DOUBLE_EQ(dao->RetornaValorFrete(3, 7), 10.0);
+
+    cutConnection();
+    EXPECT_EQ(dao->insereEntrega(umaEntrega()), 0);
+    cutConnection();
+    EXPECT_THROW(dao->RegistrarEndereco(QByteArray("img")), EPakumoError);
+
+    EXPECT_EQ(contarEntregas(), 0);
+    EXPECT_TRUE(dao->MostrarEndereco().isEmpty());
+}

@@ -1,0 +1,229 @@
+#include "DataFixture.h"
+
+#include "data/ServerProfile.h"
+#include "services/PakumoError.h"
+#include "services/funcoes.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTcpServer>
+
+using namespace pakumo::test;
+
+namespace {
+
+const QString kFalhaBanco = QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ");
+
+// Tables and columns of the database, to compare the schema before and after a start.
+QStringList schemaOf(const TestDatabase &db)
+{
+    QSqlQuery query(db.connection());
+    query.exec(QStringLiteral("select table_name, column_name, column_type from information_schema.columns "
+                              "where table_schema = database() order by table_name, ordinal_position"));
+    QStringList columns;
+    while (query.next())
+        columns << query.value(0).toString() + u'.' + query.value(1).toString() + u' ' +
+                       query.value(2).toString();
+    return columns;
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+TEST_F(DataModuleTest, StartUpReadsSettingsProfileAndParameterRow)
+{
+    EXPECT_EQ(dao()._versao, VersaoExe());
+    EXPECT_EQ(dao().impressora4, QStringLiteral("Balcão 4"));
+    EXPECT_EQ(dao().tipoimpressora4, QStringLiteral("EPSON"));
+    EXPECT_EQ(dao().con.Settings().Database, db.name());
+    EXPECT_EQ(dao().con.Settings().Port, db.port());
+    EXPECT_EQ(dao().con.Settings().User, db.user());
+
+    EXPECT_EQ(dao()._CNPJ, QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(dao().hora_inicio, QTime(8, 0));
+    EXPECT_EQ(dao().hora_fim, QTime(18, 0));
+    EXPECT_EQ(dao().horario_atendimento, QStringLiteral("das 08:00 às 18:00"));
+    EXPECT_EQ(dao().qparametros.Param(QStringLiteral("empresa")), QVariant(1));
+    EXPECT_EQ(dao().qparametros.FieldByName(QStringLiteral("fantasia")).AsString(),
+              QStringLiteral("Pakumo Entregas Ágeis 🏍"));
+    EXPECT_EQ(dao().qparametros.FieldByName(QStringLiteral("lisqueta_tempocoleta")).AsInteger(), 30);
+    EXPECT_EQ(dao().qparametros.FieldByName(QStringLiteral("LISQUETA_CALCULOKM")).AsString(),
+              QStringLiteral("G"));
+    EXPECT_TRUE(dao().qparametros.FieldByName(QStringLiteral("email")).IsNull());
+    EXPECT_THROW(dao().qparametros.FieldByName(QStringLiteral("nada")), EPakumoError);
+
+    // The schema additions are in place.
+    const QStringList schema = schemaOf(db);
+    for (const char *column :
+         {"tbl_listanegra.listaNegra_fone varchar(20)", "tbl_cardapio.cardapio_imagem longblob",
+          "tbl_endereco.endereco_imagem longblob", "items_atendimento.id_conversa varchar(30)",
+          "pedido.id_conversa varchar(30)"})
+        EXPECT_TRUE(schema.contains(QString::fromLatin1(column))) << column;
+}
+
+TEST_F(DataModuleTest, CnpjOfTheDatabaseIsWrittenBackAndRunsTheNextUpdateCheck)
+{
+    QStringList checks;
+    TBotDAOOptions options;
+    options.AtualizaVersao = [&checks](TBotDAO &, const QString &cnpj) { checks << cnpj; };
+
+    // First start of a machine: no CNPJ known, so no update check.
+    start(options).reset();
+    EXPECT_TRUE(checks.isEmpty());
+    const QString ini = folder.readFile(QStringLiteral("ERP.INI"));
+    EXPECT_TRUE(ini.contains(QStringLiteral("CNPJ=12.345.678/0001-90"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("OUTRAS4=Balcão 4"))) << ini.toStdString();
+
+    start(options).reset();
+    EXPECT_EQ(checks, QStringList{QStringLiteral("12.345.678/0001-90")});
+}
+
+TEST_F(DataModuleTest, ReopeningTheParameterRowAppliesChangesAtOnce)
+{
+    db.exec(QStringLiteral(
+        "update parametros set motoboy_horaini_funcionamento = '07:30', "
+        "motoboy_horafin_funcionamento = '19:45:59', google_chave = 'nova' where empresa = 1"));
+    dao().ReabrirParametros();
+    EXPECT_EQ(dao().horario_atendimento, QStringLiteral("das 07:30 às 19:45"));
+    EXPECT_EQ(dao().qparametros.FieldByName(QStringLiteral("google_chave")).AsString(),
+              QStringLiteral("nova"));
+}
+
+TEST_F(DataModuleTest, SecondStartLeavesTheSchemaAsItWas)
+{
+    const QStringList afterFirst = schemaOf(db);
+    start().reset();
+    EXPECT_EQ(schemaOf(db), afterFirst);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+}
+
+TEST(DataModuleStartUp, MissingParameterRowGivesMidnightHours)
+{
+    TMessageBoxRecorder boxes;
+    TestDatabase db;
+    ProgramFolder folder;
+    folder.writeProfile(QStringLiteral("LOJA"), profileFor(db));
+    folder.writeIni(QStringLiteral("LOJA"), QStringLiteral("99"));
+    TBotDAO dao({folder.path(), {}});
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_EQ(dao.horario_atendimento, QStringLiteral("das 00:00 às 00:00"));
+    EXPECT_EQ(dao._CNPJ, QString());
+    EXPECT_EQ(dao.qparametros.FieldByName(QStringLiteral("fantasia")).AsString(), QString());
+}
+
+TEST(DataModuleStartUp, FailureShowsOneMessageAndStartUpGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProgramFolder &, ProfileValues &, const TestDatabase &)> prepare;
+        QString expectedInMessage;
+    };
+    const std::vector<Case> cases{
+        {"missing profile",
+         [](ProgramFolder &f, ProfileValues &, const TestDatabase &) {
+             f.writeIni(QStringLiteral("OUTRA"), QStringLiteral("11.111.111/0001-11"));
+         },
+         QStringLiteral("OUTRA.CFG")},
+        {"profile of six lines",
+         [](ProgramFolder &f, ProfileValues &, const TestDatabase &) {
+             f.writeRaw(QStringLiteral("LOJA.CFG"), QByteArray("1\n2\n3\n4\n5\n6\n"));
+         },
+         QStringLiteral("(6)")},
+        {"port not a number",
+         [](ProgramFolder &, ProfileValues &v, const TestDatabase &) { v.port = QStringLiteral("33o6"); },
+         QStringLiteral("33o6")},
+        {"wrong password",
+         [](ProgramFolder &, ProfileValues &v, const TestDatabase &) {
+             v.password = QStringLiteral("errada");
+         },
+         QStringLiteral("Access denied")},
+        {"no server on the port",
+         [](ProgramFolder &, ProfileValues &v, const TestDatabase &) {
+             v.port = QString::number(closedPort());
+         },
+         QStringLiteral("127.0.0.1")},
+        {"column missing in parametros",
+         [](ProgramFolder &, ProfileValues &, const TestDatabase &d) {
+             d.exec(QStringLiteral("alter table parametros drop column google_chave"));
+         },
+         QStringLiteral("google_chave")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMessageBoxRecorder boxes;
+        TestDatabase db;
+        seedParametros(db);
+        ProgramFolder folder;
+        ProfileValues values = profileFor(db);
+        folder.writeIni(QStringLiteral("LOJA"), QStringLiteral("11.111.111/0001-11"));
+        c.prepare(folder, values, db);
+        if (!QFile::exists(folder.file(QStringLiteral("LOJA.CFG"))))
+            folder.writeProfile(QStringLiteral("LOJA"), values);
+
+        auto dao = std::make_unique<TBotDAO>(TBotDAOOptions{folder.path(), {}});
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        const QString text = boxes.Texts().constFirst();
+        EXPECT_TRUE(text.startsWith(kFalhaBanco)) << text.toStdString();
+        EXPECT_TRUE(text.mid(kFalhaBanco.size()).contains(c.expectedInMessage)) << text.toStdString();
+        EXPECT_EQ(dao->horario_atendimento, QString());
+        // Start-up went on: the CNPJ of ERP.INI is kept and written back at the end.
+        dao.reset();
+        EXPECT_TRUE(
+            folder.readFile(QStringLiteral("ERP.INI")).contains(QStringLiteral("CNPJ=11.111.111/0001-11")));
+        EXPECT_EQ(boxes.Texts().size(), 1);
+    }
+}
+
+TEST(DataModuleStartUp, FailingUpdateCheckEndsInTheSameMessage)
+{
+    TMessageBoxRecorder boxes;
+    TestDatabase db;
+    seedParametros(db);
+    ProgramFolder folder;
+    folder.writeProfile(QStringLiteral("LOJA"), profileFor(db));
+    folder.writeIni(QStringLiteral("LOJA"), QStringLiteral("11"));
+    TBotDAO dao(
+        {folder.path(), [](TBotDAO &, const QString &) { throw EPakumoError(QStringLiteral("sem rede")); }});
+    EXPECT_EQ(boxes.Texts(), QStringList{kFalhaBanco + QStringLiteral("sem rede")});
+}
+
+TEST(ServerProfile, ValuesAreTakenFromTheThirteenthCharacterAndDescrambled)
+{
+    const QString label = QStringLiteral("ROTULO......");
+    const QString longValue = QString(60, u'x');
+    const TServerProfile profile({
+        label + Desencripta(QStringLiteral("ignorada")),
+        QStringLiteral("curta"),
+        label + Desencripta(QStringLiteral("erp_loja")),
+        label + Desencripta(longValue),
+        QStringLiteral("ROTULO.....") + Desencripta(QStringLiteral("usuario")),
+        label + Desencripta(QStringLiteral(" senha com brancos ")),
+        label + QStringLiteral("  ") + Desencripta(QStringLiteral("3307")) + QStringLiteral(" \t"),
+    });
+    EXPECT_EQ(profile.Value(1), QString());
+    EXPECT_EQ(profile.Database(), QStringLiteral("erp_loja"));
+    EXPECT_EQ(profile.HostName(), QString(50, u'x'));
+    // One label character short: the value loses its first character.
+    EXPECT_EQ(profile.User(), QStringLiteral("suario"));
+    EXPECT_EQ(profile.Password(), QStringLiteral(" senha com brancos "));
+    EXPECT_EQ(profile.Port(), 3307);
+    EXPECT_THROW(profile.Value(7), EPakumoError);
+}
+
+TEST(ServerProfile, FileLinesEndInAnyLineBreakAndWindowsTextReads)
+{
+    ProgramFolder folder;
+    QByteArray bytes = "0\r\n1\r2\n";
+    bytes += "ROTULO......" + Desencripta(QStringLiteral("Joaquim ação")).toLatin1() + "\r\n";
+    folder.writeRaw(QStringLiteral("P.CFG"), bytes);
+    const TServerProfile profile = TServerProfile::LoadFromFile(folder.file(QStringLiteral("P.CFG")));
+    EXPECT_EQ(profile.Count(), 4);
+    EXPECT_EQ(profile.HostName(), QStringLiteral("Joaquim ação"));
+}
