@@ -5,7 +5,6 @@
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace {
