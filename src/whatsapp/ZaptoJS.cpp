@@ -8,6 +8,7 @@
 #include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
+#include "whatsapp/ZaptoTextUtils.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -66,8 +67,7 @@ QString tempFileOfWebRefresh()
     return getTempDir() + u"GetTZapto.tmp"_s;
 }
 
-// Lines as a text list reads them: CR LF, LF or CR end a line; a last line needs no break. A
-// byte-order mark selects the encoding, UTF-8 otherwise.
+// The file's lines; a byte-order mark selects the encoding, UTF-8 otherwise.
 QStringList readLines(const QString &fileName)
 {
     QFile file(fileName);
@@ -79,20 +79,7 @@ QStringList readLines(const QString &fileName)
     QString text = decoder.decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != u'\r' && ch != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+    return TextListLines(text);
 }
 
 void writeLines(const QString &fileName, const QStringList &lines)

@@ -21,3 +21,21 @@ void WarningDesenv(const QString &Pvalor)
 {
     ShowWarning(TZaptoText::Text(Tx_DeveloperNotice) + u"\r"_s + Pvalor);
 }
+
+QStringList TextListLines(const QString &PText)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < PText.size(); ++i) {
+        const QChar ch = PText.at(i);
+        if (ch != u'\r' && ch != u'\n')
+            continue;
+        lines.append(PText.mid(start, i - start));
+        if (ch == u'\r' && i + 1 < PText.size() && PText.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < PText.size())
+        lines.append(PText.mid(start));
+    return lines;
+}
