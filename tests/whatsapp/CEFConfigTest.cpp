@@ -242,6 +242,9 @@ TEST_F(CEFConfigTest, ConsoleLogFollowsTheSettings)
 TEST_F(CEFConfigTest, ProfileKeepsItsDataInTheEnginePaths)
 {
     startEngine();
+    // Qt WebEngine sets a named profile up in its default data folder before it can be moved; that
+    // folder goes to the test's temporary folder too, never the home folder.
+    const ScopedEnvironment environment("XDG_DATA_HOME", folder + u"data home"_s);
     QWebEngineProfile *profile = cef->Profile();
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->isOffTheRecord());

@@ -10,6 +10,33 @@
 
 #include <memory>
 
+// Sets an environment variable for its lifetime, then puts back what was there.
+class ScopedEnvironment final
+{
+public:
+    ScopedEnvironment(const char *name, const QString &value)
+        : FName(name)
+        , FWasSet(qEnvironmentVariableIsSet(name))
+        , FSaved(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment()
+    {
+        if (FWasSet)
+            qputenv(FName, FSaved);
+        else
+            qunsetenv(FName);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *FName;
+    bool FWasSet;
+    QByteArray FSaved;
+};
+
 // A program folder of its own for each test: the driver's settings file, script and folders are
 // created there, never beside the test program.
 class ZaptoEngineFixture : public ::testing::Test

@@ -5,7 +5,6 @@
 #include "whatsapp/ZaptoJS.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QStringEncoder>
 
 #include <optional>
@@ -322,9 +321,7 @@ TEST_F(ZaptoJSTest, WithoutAutoUpdateOnlyTheLocalFileCounts)
 TEST_F(ZaptoJSTest, TemporaryFileOfTheRefreshIsRemoved)
 {
     QTemporaryDir temp;
-    const QByteArray savedTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", savedTmp); });
+    const ScopedEnvironment environment("TMPDIR", temp.path());
     const QString tmpFile = temp.path() + u"/GetTZapto.tmp"_s;
 
     writeFile(tmpFile, "x");
