@@ -1,0 +1,94 @@
+#pragma once
+
+#include "bot/ConversaTypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QTimer;
+class TSerialQueue;
+
+// One WhatsApp contact's conversation: who it is, its situation and dialogue step, what the dialogue
+// gathered for a delivery, and the inactivity timer that ends it when the contact falls silent.
+class TBotConversa final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // With a queue, the timer's expiry runs as a job of that queue (see TSerialQueue).
+    explicit TBotConversa(QObject *owner = nullptr, TSerialQueue *fila = nullptr);
+    ~TBotConversa() override;
+
+    TTipoUsuario TipoUsuario = tpCliente;
+    TSituacaoConversa Situacao() const { return FSituacao; }
+    QString ID;       // sender id, "number@c.us"; lookup key and address of every reply
+    QString Telefone; // ID up to its first "@"
+    double IDMensagem = 0; // timestamp ("t") of the last message taken
+    QString Nome;
+    QString Responsavel;
+    QString Descricao;
+    qint32 Etapa = 0;
+    QString Pergunta; // the last text sent
+    QString Resposta; // the last message taken
+    double Lat = 0;
+    double Lng = 0;
+    double LatOrigem = 0;
+    double LngOrigem = 0;
+    double LatDestino = 0;
+    double LngDestino = 0;
+    QStringList Listaendereco_aux;
+    QString CidadeOrigem;
+    QString RuaOrigem;
+    QString NumeroOrigem;
+    QString BairroOrigem;
+    QString RuaDestino;
+    QString NumeroDestino;
+    QString BairroDestino;
+    QString CidadeDestino;
+    QString Forma_pagto;
+    QString Apelido;
+    QString Complemento;
+    qint32 TempoInatividade() const { return FTempoInatividade; }
+    const QTimer &TimerSleep() const { return *FTimerSleep; }
+    TNotifyConversa OnSituacaoAlterada; // after every change of situation
+    TNotifyConversa OnRespostaRecebida; // set by the manager; never raised here
+    qint32 IDEntrega = 0;
+    QDateTime Data;
+    QString EnderecoCliente;
+    QString EnderecoColeta;
+    QString EnderecoEntrega;
+    qint32 IDInc = 0;
+    double Km = 0;
+    double Valor = 0;
+    qint32 Usuario = 0;
+    qint32 Cliente = 0;
+    QString Opcaoentrega;
+    QString Tipo_calculo;
+
+    // Stores the situation and raises OnSituacaoAlterada; the inactivity timer runs in saNova and
+    // saEmAtendimento (a running countdown is left as it is) and stops in every other situation.
+    void SetSituacao(TSituacaoConversa value);
+    void SetTempoInatividade(qint32 ms);
+    // Starts the full countdown anew, in saNova and saEmAtendimento only.
+    void ReiniciarTimer();
+    // The timer's expiry: the conversation becomes saInativa.
+    void TimerSleepExecute();
+
+private:
+    void SetTimerEnabled(bool enabled);
+    void StartCountdown();
+    void TimerExpired();
+
+    TSituacaoConversa FSituacao = saIndefinido;
+    qint32 FTempoInatividade = 0;
+    std::unique_ptr<QTimer> FTimerSleep;
+    bool FTimerEnabled = false;
+    // Changes whenever the countdown starts or stops, so that a queued expiry of an earlier countdown
+    // is dropped.
+    quint64 FCountdown = 0;
+    QPointer<TSerialQueue> FFila;
+};

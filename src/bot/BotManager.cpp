@@ -1,0 +1,205 @@
+#include "bot/BotManager.h"
+
+#include "bot/SerialQueue.h"
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ZaptoSender.h"
+
+#include <algorithm>
+#include <exception>
+
+TBotManager::TBotManager(QObject *owner, TSerialQueue *fila)
+    : QObject(owner)
+{
+    if (!fila) {
+        FFilaPropria = std::make_unique<TSerialQueue>();
+        fila = FFilaPropria.get();
+    }
+    FFila = fila;
+}
+
+TBotManager::~TBotManager()
+{
+    FConversas.clear();
+}
+
+void TBotManager::Enfileirar(std::function<void()> job)
+{
+    if (FFila)
+        FFila->Enqueue(std::move(job));
+    else
+        job();
+}
+
+void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats)
+{
+    for (const auto &chat : AChats.result()) {
+        if (!chat || chat->isGroup())
+            continue;
+        AZapto.ReadMessages(chat->id());
+        // Only the first message of a chat counts; a chat without one, or without its sender, is not
+        // something the page should send and is left alone.
+        if (chat->messages().empty() || !chat->messages().front()->sender())
+            continue;
+        const TMessagesClass &first = *chat->messages().front();
+        if (first.sender()->isMe())
+            continue;
+        // The list is freed when the driver's event returns; the job keeps its own copy.
+        auto message = std::make_shared<TMessagesClass>();
+        TJsonErrors ignored;
+        message->FromJsonObject(first.ToJsonObject(), ignored);
+        Enfileirar([self = QPointer<TBotManager>(this), message] {
+            if (self)
+                self->ProcessarResposta(*message);
+        });
+    }
+}
+
+void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
+{
+    if (!AMessagem.sender())
+        return;
+    TBotConversa *conversa = BuscarConversa(AMessagem.sender()->id());
+    if (!conversa)
+        conversa = NovaConversa(AMessagem);
+    if (conversa->IDMensagem == AMessagem.t())
+        return;
+    conversa->IDMensagem = AMessagem.t();
+    conversa->Resposta = AMessagem.body();
+    if (AMessagem.lat() != 0 && AMessagem.lng() != 0) {
+        conversa->Lat = AMessagem.lat();
+        conversa->Lng = AMessagem.lng();
+    }
+    conversa->ReiniciarTimer();
+    ProcessarInteracao(conversa);
+}
+
+TBotConversa *TBotManager::BuscarConversa(const QString &id) const
+{
+    const auto it = std::find_if(FConversas.begin(), FConversas.end(),
+                                 [&id](const auto &conversa) { return conversa->ID == id; });
+    return it != FConversas.end() ? it->get() : nullptr;
+}
+
+TBotConversa *TBotManager::NovaConversa(const TMessagesClass &AMessage)
+{
+    const bool admitida = static_cast<qint64>(FConversas.size()) < Simultaneos;
+    auto nova = std::make_unique<TBotConversa>(nullptr, FFila.data());
+    TBotConversa *conversa = nova.get();
+    // An unset pass phrase must not turn every empty message into the administrator's.
+    conversa->TipoUsuario = !SenhaADM.isEmpty() && AMessage.body() == SenhaADM ? tpAdm : tpCliente;
+    conversa->SetTempoInatividade(TempoInatividade);
+    if (const TSenderClass *sender = AMessage.sender()) {
+        conversa->ID = sender->id();
+        const qsizetype arroba = conversa->ID.indexOf(u'@');
+        conversa->Telefone = arroba >= 0 ? conversa->ID.left(arroba) : QString();
+        conversa->Nome = !sender->pushname().isEmpty() ? sender->pushname() : sender->formattedName();
+    }
+    const QPointer<TBotManager> self(this);
+    conversa->OnSituacaoAlterada = [self](TBotConversa *c) {
+        if (self)
+            self->ConversaSituacaoAlterada(c);
+    };
+    conversa->OnRespostaRecebida = [self](TBotConversa *c) {
+        if (self)
+            self->ProcessarInteracao(c);
+    };
+    FConversas.push_back(std::move(nova));
+    conversa->SetSituacao(admitida || conversa->TipoUsuario == tpAdm ? saNova : saEmEspera);
+    return conversa;
+}
+
+TBotConversa *TBotManager::BuscarConversaEmEspera() const
+{
+    const auto it = std::find_if(FConversas.begin(), FConversas.end(),
+                                 [](const auto &conversa) { return conversa->Situacao() == saEmEspera; });
+    return it != FConversas.end() ? it->get() : nullptr;
+}
+
+TBotConversa *TBotManager::AtenderProximoEmEspera()
+{
+    TBotConversa *conversa = BuscarConversaEmEspera();
+    if (!conversa)
+        return nullptr;
+    conversa->SetSituacao(saNova);
+    conversa->ReiniciarTimer();
+    ProcessarInteracao(conversa);
+    return conversa;
+}
+
+void TBotManager::ProcessarInteracao(TBotConversa *conversa)
+{
+    if (!OnInteracao)
+        return;
+    struct Depth
+    {
+        QPointer<TBotManager> manager;
+        ~Depth()
+        {
+            if (manager)
+                --manager->FEmInteracao;
+        }
+    } depth{this};
+    ++FEmInteracao;
+    OnInteracao(conversa);
+}
+
+void TBotManager::ConversaSituacaoAlterada(TBotConversa *conversa)
+{
+    if (!conversa || (conversa->Situacao() != saInativa && conversa->Situacao() != saFinalizada))
+        return;
+    if (!Contem(conversa))
+        return;
+    if (FEmInteracao > 0) {
+        // Changed by the dialogue while it handles a conversation: the ending (which calls the
+        // dialogue again) runs after the dialogue has returned.
+        Enfileirar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+            if (self && c && self->Contem(c)
+                && (c->Situacao() == saInativa || c->Situacao() == saFinalizada))
+                self->EncerrarConversa(c);
+        });
+        return;
+    }
+    EncerrarConversa(conversa);
+}
+
+void TBotManager::EncerrarConversa(TBotConversa *conversa)
+{
+    // The dialogue's last message may fail; the place must be freed and the next contact served
+    // all the same, or a failing notice would hold the place for ever.
+    std::exception_ptr erro;
+    try {
+        ProcessarInteracao(conversa);
+    } catch (...) {
+        erro = std::current_exception();
+    }
+    Remover(conversa);
+    try {
+        AtenderProximoEmEspera();
+    } catch (...) {
+        if (!erro)
+            erro = std::current_exception();
+    }
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TBotManager::Remover(TBotConversa *conversa)
+{
+    const auto it = std::find_if(FConversas.begin(), FConversas.end(),
+                                 [conversa](const auto &c) { return c.get() == conversa; });
+    if (it == FConversas.end())
+        return;
+    std::unique_ptr<TBotConversa> removida = std::move(*it);
+    FConversas.erase(it);
+    // Its own expiry chain may still be running: destroy it only after the running work.
+    if (FFila)
+        FFila->DestroyAfterWork(std::move(removida));
+    else
+        removida.release()->deleteLater();
+}
+
+bool TBotManager::Contem(const TBotConversa *conversa) const
+{
+    return std::any_of(FConversas.begin(), FConversas.end(),
+                       [conversa](const auto &c) { return c.get() == conversa; });
+}

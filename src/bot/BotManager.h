@@ -1,0 +1,64 @@
+#pragma once
+
+#include "bot/BotConversa.h"
+#include "bot/ConversaTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IZaptoSender;
+class TChatList;
+class TMessagesClass;
+class TSerialQueue;
+
+// Takes the driver's unread-message lists, keeps one conversation per contact, drops repeated
+// messages, holds at most Simultaneos conversations (later contacts wait), ends silent conversations
+// and hands every conversation that needs attention to the dialogue through OnInteracao.
+//
+// All its work runs through one serial queue: chat lists and expiries one at a time, never nested,
+// and a conversation it ends is destroyed only after the running work has returned.
+class TBotManager final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // fila: the queue shared by everything that enters the robot; the manager makes its own when none
+    // is given. A given queue must outlive the manager.
+    explicit TBotManager(QObject *owner = nullptr, TSerialQueue *fila = nullptr);
+    ~TBotManager() override;
+
+    QString SenhaADM;             // administrator pass phrase
+    qint32 Simultaneos = 0;       // conversations held before new contacts wait
+    qint32 TempoInatividade = 0;  // inactivity time-out, ms, given to every new conversation
+    // All conversations in creation order.
+    const std::vector<std::unique_ptr<TBotConversa>> &Conversas() const { return FConversas; }
+    TNotifyConversa OnInteracao; // the dialogue's entry point
+
+    // Marks every contact chat read at once and queues its first message for ProcessarResposta.
+    // The list is only read during the call.
+    void AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats);
+    void ProcessarResposta(const TMessagesClass &AMessagem);
+    TBotConversa *BuscarConversa(const QString &id) const;
+    TBotConversa *NovaConversa(const TMessagesClass &AMessage);
+    TBotConversa *BuscarConversaEmEspera() const;
+    TBotConversa *AtenderProximoEmEspera();
+    void ProcessarInteracao(TBotConversa *conversa);
+    void ConversaSituacaoAlterada(TBotConversa *conversa);
+
+    TSerialQueue &Fila() const { return *FFila; }
+
+private:
+    void Enfileirar(std::function<void()> job);
+    void EncerrarConversa(TBotConversa *conversa);
+    void Remover(TBotConversa *conversa);
+    bool Contem(const TBotConversa *conversa) const;
+
+    std::unique_ptr<TSerialQueue> FFilaPropria;
+    QPointer<TSerialQueue> FFila;
+    std::vector<std::unique_ptr<TBotConversa>> FConversas;
+    int FEmInteracao = 0; // depth of OnInteracao calls under way
+};
