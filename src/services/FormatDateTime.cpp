@@ -62,8 +62,9 @@ QString FormatDateTime(const QString &format, const QTime &value)
 
 QString FormatDateTime(const QString &format, const QDateTime &value, const TFormatSettings &settings)
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
+    // A missing date or time is the zero date-time, so day and month names always exist.
+    const QDate date = value.date().isValid() ? value.date() : QDate(1899, 12, 30);
+    const QTime time = value.time().isValid() ? value.time() : QTime(0, 0);
     QString out;
     QChar lastToken;
     qsizetype i = 0;

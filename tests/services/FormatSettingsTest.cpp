@@ -143,6 +143,18 @@ TEST(FormatSettings, FormatDateTimePatterns)
     EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy"_s, QDate(1500, 1, 1)), u"01/01/1500"_s);
 }
 
+TEST(FormatSettings, FormatDateTimeOfAMissingValueIsDayZero)
+{
+    // A value that was never set (a NULL column, an unset field) reads as the zero date-time.
+    const QString format = u"ddd dddd dd/mmm/mmmm/yyyy hh:nn:ss.zzz"_s;
+    const QString zero = u"sáb sábado 30/dez/dezembro/1899 00:00:00.000"_s;
+    EXPECT_EQ(FormatDateTime(format, QDateTime()), zero);
+    EXPECT_EQ(FormatDateTime(format, QDate()), zero);
+    EXPECT_EQ(FormatDateTime(format, QTime()), zero);
+    EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn"_s, QDateTime(QDate(2024, 3, 5), QTime())),
+              u"05/03/2024 00:00"_s);
+}
+
 TEST(FormatSettings, StrToDateTimeReadsTheSettingsOrder)
 {
     const int century = QDate::currentDate().year() / 100 * 100;
