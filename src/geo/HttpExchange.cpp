@@ -49,8 +49,11 @@ THttpReply httpExchange(const THttpRequest &request)
     deadline.stop();
 
     THttpReply result;
-    if (!timedOut) {
-        result.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A success status whose body broke off is no reply: what arrived is incomplete.
+    const bool cutShort = status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError;
+    if (!timedOut && !cutShort) {
+        result.Status = status;
         result.ContentType = reply->rawHeader("Content-Type");
         result.Body = reply->readAll();
     }

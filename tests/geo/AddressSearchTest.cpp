@@ -181,6 +181,9 @@ TEST_F(BuscarPlaces, AnyFailureGivesAnEmptyListingAndAnEmptyList)
          true,
          {500, {{"Content-Type", "text/html"}}, "<body>Internal|Server#Error</body>"}},
         {"not found", true, {404, {}, "Not Found, Brazil#1#2"}},
+        // The reply announces more than it sends before the connection closes (the first length
+        // header is the one read): the candidates that did arrive are cut.
+        {"cut short", true, {200, {{"Content-Length", "100"}}, "A, Brazil#-8,06#-34,89|B, Braz"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

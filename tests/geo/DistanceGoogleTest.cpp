@@ -154,6 +154,11 @@ TEST_F(CalcDistanciaGoogle, OtherFailuresReachTheCallerWithTheirOwnText)
         {"JSON but not an object", true, json("[1, 2]")},
         {"silent", true, HttpStub::Response{200, {}, {}, 0, true}},
         {"unreachable", false, {}},
+        {"cut short",
+         true,
+         {200,
+          {{"Content-Length", "500"}},
+          R"({"status": "OK", "rows": [{"elements": [{"distance": {"value": 5234}}]}]})"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
