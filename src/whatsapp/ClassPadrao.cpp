@@ -4,6 +4,7 @@
 #include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoUtils.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -50,7 +51,9 @@ bool TClassPadrao::Construir(const QString &pAJsonString, TJsonOptions PJsonOpti
             errors.append(u"the JSON text is not an object"_s);
         FJsonString = pAJsonString;
         SleepNoFreeze(10);
-        if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0)
+        // Pretty-printing a long list costs more than filling it: only for a log that is written.
+        if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0
+            && !LogFileName(QDateTime::currentDateTime()).isEmpty())
             LogAdd(PrettyJSON(pAJsonString), className);
         FTypeHeader = StrToTypeHeader(Fname);
     } catch (const EPakumoError &error) {

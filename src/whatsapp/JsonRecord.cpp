@@ -111,9 +111,11 @@ void TJsonMemberTable::BuildIndex()
     while (size < FMembers.size() * 2)
         size *= 2;
     FSlots.assign(size, -1);
+    FHashes.resize(FMembers.size());
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < FMembers.size(); ++i) {
-        std::size_t slot = foldedHash(FMembers[i].Name) & mask;
+        FHashes[i] = foldedHash(FMembers[i].Name);
+        std::size_t slot = FHashes[i] & mask;
         while (FSlots[slot] >= 0)
             slot = (slot + 1) & mask;
         FSlots[slot] = static_cast<int>(i);
@@ -122,13 +124,16 @@ void TJsonMemberTable::BuildIndex()
 
 const TJsonMember *TJsonMemberTable::Find(QStringView name) const
 {
+    const std::size_t hash = foldedHash(name);
     const std::size_t mask = FSlots.size() - 1;
-    std::size_t slot = foldedHash(name) & mask;
-    while (FSlots[slot] >= 0) {
-        const TJsonMember &member = FMembers[static_cast<std::size_t>(FSlots[slot])];
-        if (name.compare(member.Name, Qt::CaseInsensitive) == 0)
+    for (std::size_t slot = hash & mask; FSlots[slot] >= 0; slot = (slot + 1) & mask) {
+        const auto index = static_cast<std::size_t>(FSlots[slot]);
+        if (FHashes[index] != hash)
+            continue;
+        const TJsonMember &member = FMembers[index];
+        // The page almost always spells members exactly as the records do.
+        if (name == member.Name || name.compare(member.Name, Qt::CaseInsensitive) == 0)
             return &member;
-        slot = (slot + 1) & mask;
     }
     return nullptr;
 }

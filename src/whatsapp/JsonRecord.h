@@ -103,7 +103,8 @@ private:
     void BuildIndex();
 
     std::vector<TJsonMember> FMembers;
-    std::vector<int> FSlots; // open addressing over FMembers; -1 is a free slot
+    std::vector<int> FSlots;           // open addressing over FMembers; -1 is a free slot
+    std::vector<std::size_t> FHashes; // case-folded hash of each member's name
 };
 
 // Root of every record the mapper fills.
