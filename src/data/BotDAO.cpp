@@ -5,10 +5,11 @@
 #include "services/FormatSettings.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
-#include "services/PakumoError.h"
 #include "services/funcoes.h"
 
 #include <QCoreApplication>
+
+#include <exception>
 
 namespace {
 
@@ -70,8 +71,6 @@ void TBotDAO::DataModuleCreate()
         qparametros.Open();
         _CNPJ = qparametros.FieldByName(QStringLiteral("cnpj")).AsString();
         CalcularHorario();
-    } catch (const EPakumoError &e) {
-        ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") + e.text());
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") +
                     QString::fromUtf8(e.what()));
