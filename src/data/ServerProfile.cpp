@@ -6,21 +6,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
-
-namespace {
-
-QString decode(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    // Profiles written on Windows are in the ANSI code page; accept UTF-8 as well.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? FromWindows1252(bytes) : text;
-}
-
-} // namespace
 
 TServerProfile::TServerProfile(QStringList lines)
     : FLines(std::move(lines))
@@ -31,7 +16,9 @@ TServerProfile TServerProfile::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EPakumoError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    QStringList lines = decode(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    // Profiles written on Windows are in the ANSI code page; UTF-8 is accepted as well.
+    QStringList lines =
+        FromUtf8OrWindows1252(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     // A final line break ends the last line; it does not start another one.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();

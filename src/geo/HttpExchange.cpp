@@ -87,11 +87,9 @@ QString THttpReply::Text() const
         if (item.toLower().startsWith("charset="))
             charset = item.mid(8).trimmed().replace('"', "").toLower();
     }
-    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8") {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(Body);
-        if (!utf8.hasError() || !charset.isEmpty())
-            return text;
-    }
+    if (charset.isEmpty())
+        return FromUtf8OrWindows1252(Body);
+    if (charset == "utf-8" || charset == "utf8")
+        return QStringDecoder(QStringDecoder::Utf8).decode(Body);
     return FromWindows1252(Body);
 }

@@ -2,6 +2,8 @@
 
 #include "CodePage1252Table.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 char ToWindows1252(QChar ch)
@@ -38,4 +40,11 @@ QString FromWindows1252(QByteArrayView bytes)
     for (const char byte : bytes)
         text.append(FromWindows1252(byte));
     return text;
+}
+
+QString FromUtf8OrWindows1252(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? FromWindows1252(bytes) : text;
 }

@@ -12,3 +12,6 @@ char ToWindows1252(QChar ch);
 QByteArray ToWindows1252(QStringView text);
 QChar FromWindows1252(char byte);
 QString FromWindows1252(QByteArrayView bytes);
+// Bytes that read as UTF-8 are UTF-8; anything else was written in Windows-1252 by an older program.
+// A leading UTF-8 byte-order mark is dropped.
+QString FromUtf8OrWindows1252(QByteArrayView bytes);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <unzip.h>
 
@@ -33,11 +32,7 @@ struct Entry
 QString DecodeName(const QByteArray &raw, unsigned long flag)
 {
     // Bit 11 marks UTF-8 names; older archives from Windows carry the ANSI code page.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString name = utf8.decode(raw);
-    if ((flag & (1u << 11)) != 0 || !utf8.hasError())
-        return name;
-    return FromWindows1252(raw);
+    return (flag & (1u << 11)) != 0 ? QString::fromUtf8(raw) : FromUtf8OrWindows1252(raw);
 }
 
 // The entry's path below the destination, or nothing when it would leave it: absolute paths, drive
