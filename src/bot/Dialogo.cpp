@@ -1,0 +1,126 @@
+#include "bot/Dialogo.h"
+
+#include "bot/BotLogging.h"
+#include "bot/MensagensBot.h"
+#include "data/BotDAO.h"
+#include "services/FormatSettings.h"
+#include "services/funcoes.h"
+#include "whatsapp/ZaptoLog.h"
+
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Restart words as the customer may type them; an answer restarts when it occurs inside this text.
+const QString kPalavrasReinicio = u"OI.OLA.OOI.OII.VOLTAR.BOM DIA.BOA TARDE.BOA NOITE.INICIO"_s;
+
+QTime AoSegundo(const QTime &hora)
+{
+    return QTime(hora.hour(), hora.minute(), hora.second());
+}
+
+// conversaAtual lasts for one call only: the conversation may be destroyed right after it.
+class TConversaAtual final
+{
+public:
+    TConversaAtual(TBotConversa *&slot, TBotConversa *conversa)
+        : FSlot(slot)
+    {
+        FSlot = conversa;
+    }
+    ~TConversaAtual() { FSlot = nullptr; }
+    TConversaAtual(const TConversaAtual &) = delete;
+    TConversaAtual &operator=(const TConversaAtual &) = delete;
+
+private:
+    TBotConversa *&FSlot;
+};
+
+} // namespace
+
+TDialogo::TDialogo(TBotDAO &dao, IZaptoSender &sender)
+    : PastaPrograma(dao.ProgramDir())
+    , FDao(dao)
+    , FSender(sender)
+{}
+
+void TDialogo::GestorInteracao(TBotConversa *conversa)
+{
+    if (!conversa)
+        return;
+    const TConversaAtual atual(conversaAtual, conversa);
+    try {
+        conversa->Usuario = 1;
+        conversa->Data = QDateTime(Agora().date(), QTime(0, 0));
+        FDao.ReabrirParametros();
+
+        Registrar(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + conversa->Nome + u"("_s +
+                  conversa->Telefone + u") "_s + QChar(13) + NomeSituacao(conversa->Situacao()));
+        Registrar(u"---------------"_s);
+
+        switch (conversa->Situacao()) {
+        case TSituacaoConversa::saNova:
+            EnviarMenu_Principal(conversa->Telefone);
+            break;
+        case TSituacaoConversa::saEmAtendimento: {
+            const QString normalizada = Acentos(conversa->Resposta).toUpper();
+            if (!normalizada.isEmpty() && kPalavrasReinicio.contains(normalizada))
+                EnviarMenu_Principal(conversa->Telefone);
+            else
+                TratarResposta();
+            break;
+        }
+        case TSituacaoConversa::saInativa:
+            EnviarAvisoInativo();
+            break;
+        case TSituacaoConversa::saEmEspera:
+        case TSituacaoConversa::saFinalizada:
+        case TSituacaoConversa::saIndefinido:
+            break;
+        }
+    } catch (const std::exception &e) {
+        // The answer stays unanswered at its step; the contact's next message is handled there.
+        const QString texto = QString::fromUtf8(e.what());
+        LogAdd(texto, u"GestorInteracao"_s);
+        qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended without a reply:" << texto;
+    }
+}
+
+void TDialogo::Registrar(const QString &linha)
+{
+    if (OnLog)
+        OnLog(linha);
+}
+
+qint32 TDialogo::verificaCliente(const QString &telefone, QString &nome)
+{
+    TDadosCliente dados;
+    const qint32 codigo = FDao.verificaCliente(telefone, nome, dados);
+    TBotConversa &c = *conversaAtual;
+    if (dados.Encontrado())
+        c.CidadeOrigem = dados.CidadeOrigem;
+    c.LatOrigem = dados.LatOrigem;
+    c.LngOrigem = dados.LngOrigem;
+    c.Tipo_calculo = dados.Tipo_calculo;
+    c.Forma_pagto = dados.Forma_pagto;
+    return codigo;
+}
+
+bool TDialogo::DentroDoHorario() const
+{
+    // One-second resolution, bounds included, no wrap past midnight.
+    const QTime agora = AoSegundo(Agora().time());
+    return !(agora < AoSegundo(FDao.hora_inicio) || agora > AoSegundo(FDao.hora_fim));
+}
+
+QString TDialogo::Parametro(const QString &coluna) const
+{
+    return FDao.qparametros.FieldByName(coluna).AsString();
+}
+
+QString TDialogo::ContatoEmpresa() const
+{
+    return MensagensBot::ContatoEmpresa(Parametro(u"fantasia"_s), Parametro(u"fone"_s));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "bot/BotConversa.h"
+#include "bot/ConversaTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class IZaptoSender;
+class TBotDAO;
+
+// The robot's side of a conversation: takes each interaction the manager raises, decides by the
+// conversation's situation and step, calls the data and geographic services and answers through
+// one message operation, which also sets the step at which the next answer is read. Works on one
+// conversation at a time (conversaAtual); calls must not overlap.
+class TDialogo final
+{
+public:
+    TDialogo(TBotDAO &dao, IZaptoSender &sender);
+    TDialogo(const TDialogo &) = delete;
+    TDialogo &operator=(const TDialogo &) = delete;
+
+    // The manager's OnInteracao. An error of the data module, the address search or the distance
+    // service ends the handling of that answer without a reply: it is logged here and the step
+    // and situation stay as they were.
+    void GestorInteracao(TBotConversa *conversa);
+
+    TBotConversa *conversaAtual = nullptr;
+
+    // The clock every date and time of the dialogue comes from (business hours, log, run date).
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    // Folder whose "imagens/enviado.jpg" goes with the delivery summary; the data module's program
+    // folder unless changed.
+    QString PastaPrograma;
+
+    // Each line for the operator's log of interactions.
+    std::function<void(const QString &linha)> OnLog;
+    // The stored address picture, each time it is sent, for the main window to show.
+    std::function<void(const QByteArray &imagem)> OnMostrarEndereco;
+
+    // Sets the step, records the question and hands the text (and attachment) to the driver.
+    // ATipo 0: AAnexo is Base64 image data; otherwise AAnexo is a file path.
+    void EnviarMensagem(qint32 AEtapa, const QString &ATexto, const QString &AAnexo = {}, qint32 ATipo = 1);
+
+    // The customer code registered for the number (0 when none); fills the customer's pickup
+    // city, coordinates, pricing mode and payment method into the current conversation.
+    qint32 verificaCliente(const QString &telefone, QString &nome);
+    // Makes candidate n (from 1) the pickup ("O") or the delivery address of the conversation.
+    void configuracoordenadas(const QString &tipo, int n);
+
+    // Message operations.
+    void EnviarMenu_Principal(const QString &telefone);
+    void EnviarAvisoClienteNaohabilitado();
+    void EnviarMenu_PrincipalForaHorario();
+    void Enviar_endereco();
+    void EnviarMenu_ConsultarEntrega();
+    void Enviar_Cancelamento();
+    void enviarEnderecoColeta();
+    void EnviarMenu_solicitaRuaColeta();
+    void EnviarMenu_solicitaNumeroColeta();
+    void EnviarMenu_solicitaBairroColeta();
+    void EnviarMenu_solicitaCidadeColeta();
+    void EnviarMenu_processaEnderecoColeta(const QString &endereco);
+    void EnviarMenu_solicitaRuaEntrega();
+    void EnviarMenu_solicitaNumeroEntrega();
+    void EnviarMenu_solicitaBairroEntrega();
+    void EnviarMenu_solicitaCidadeEntrega();
+    void EnviarMenu_processaEnderecoEntrega(const QString &endereco);
+    void EnviarMenu_responsavel();
+    void EnviarMenu_solicitaValorEntrega();
+    void EnviarMenu_Observacoes();
+    void EnviarMenu_etapaFinal();
+    // Status of the customer's run numero, or the not-found message. numero holds the digits of
+    // the answer; one that does not fit a 32-bit number is never found.
+    void Retorno_consultaEntrega(const QString &numero);
+    void EnviarAvisoOpcaoInvalida();
+    void EnviarAvisoInativo();
+
+private:
+    void Registrar(const QString &linha);
+    void TratarResposta();
+    void TratarMenu(const QString &resposta);
+    void TratarCandidato(const QString &resposta, bool coleta);
+    void TratarCampoEndereco(const QString &resposta);
+    void TratarValor(const QString &resposta);
+    bool DentroDoHorario() const;
+    QString ContatoEmpresa() const;
+    QString Parametro(const QString &coluna) const;
+
+    TBotDAO &FDao;
+    IZaptoSender &FSender;
+};

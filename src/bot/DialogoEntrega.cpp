@@ -1,0 +1,135 @@
+#include "bot/Dialogo.h"
+
+#include "bot/MensagensBot.h"
+#include "data/BotDAO.h"
+#include "geo/Distance.h"
+#include "services/FormatSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Base64 in lines of 76 characters, each ended by CR LF, as the picture is sent.
+QString Base64EmLinhas(const QByteArray &dados)
+{
+    const QByteArray base64 = dados.toBase64();
+    QString texto;
+    texto.reserve(base64.size() + base64.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        texto += QString::fromLatin1(base64.mid(i, 76)) + u"\r\n"_s;
+    return texto;
+}
+
+// "latitude,longitude" with "." decimals, whatever the regional settings.
+QString Ponto(double latitude, double longitude)
+{
+    return FloatToStr(latitude).replace(u',', u'.') + u',' + FloatToStr(longitude).replace(u',', u'.');
+}
+
+// The distance as shown to the customer, read back: the run is priced and recorded with the
+// figure the customer saw, also from 1.000 km on.
+double DistanciaMostrada(QString texto)
+{
+    texto.remove(FormatSettings().ThousandSeparator);
+    double km = 0;
+    return TryStrToFloat(texto, km) ? km : 0;
+}
+
+} // namespace
+
+void TDialogo::Enviar_endereco()
+{
+    const QByteArray imagem = FDao.MostrarEndereco();
+    const QString legenda = MensagensBot::Endereco();
+    if (imagem.isEmpty()) {
+        // No picture registered yet: the caption alone still carries the menu.
+        EnviarMensagem(1, legenda);
+        return;
+    }
+    if (OnMostrarEndereco)
+        OnMostrarEndereco(imagem);
+    EnviarMensagem(1, legenda, Base64EmLinhas(imagem), 0);
+}
+
+void TDialogo::EnviarMenu_Observacoes()
+{
+    TBotConversa &c = *conversaAtual;
+    const QString modo = Parametro(u"lisqueta_calculokm"_s);
+    QString distancia;
+    if (modo == u"R"_s) {
+        distancia =
+            FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino));
+    } else if (modo == u"G"_s) {
+        const double km = calcDistanciaGoogle(
+            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s));
+        distancia = FormatFloat(u"#,##0.0"_s, km);
+    } else {
+        EnviarMensagem(0, MensagensBot::FalhaDistancia(ContatoEmpresa()));
+        return;
+    }
+    c.Km = DistanciaMostrada(distancia);
+    const bool calculado = c.Tipo_calculo == u"AUTOMATICO"_s;
+    if (calculado)
+        c.Valor = FDao.RetornaValorFrete(c.Km, c.Cliente);
+    EnviarMensagem(
+        8, MensagensBot::Observacoes(distancia, calculado, c.Valor, Parametro(u"lisqueta_tempocoleta"_s)));
+}
+
+void TDialogo::EnviarMenu_etapaFinal()
+{
+    TBotConversa &c = *conversaAtual;
+    TDadosEntrega entrega;
+    entrega.Apelido = c.Apelido;
+    entrega.Nome = c.Nome;
+    entrega.Complemento = c.Complemento;
+    entrega.Responsavel = c.Responsavel;
+    entrega.Cliente = c.Cliente;
+    entrega.Data = c.Data.date();
+    entrega.Valor = c.Valor;
+    entrega.Km = c.Km;
+    entrega.EnderecoColeta = c.EnderecoColeta;
+    entrega.EnderecoEntrega = c.EnderecoEntrega;
+    entrega.LatOrigem = c.LatOrigem;
+    entrega.LngOrigem = c.LngOrigem;
+    entrega.LatDestino = c.LatDestino;
+    entrega.LngDestino = c.LngDestino;
+    entrega.Forma_pagto = c.Forma_pagto;
+    c.IDEntrega = FDao.insereEntrega(entrega);
+
+    MensagensBot::TResumoEntrega resumo;
+    resumo.IDEntrega = c.IDEntrega;
+    resumo.Responsavel = c.Responsavel;
+    resumo.Valor = c.Valor;
+    resumo.TempoColeta = Parametro(u"lisqueta_tempocoleta"_s);
+    resumo.EnderecoColeta = c.EnderecoColeta;
+    resumo.EnderecoEntrega = c.EnderecoEntrega;
+    resumo.Complemento = c.Complemento;
+    resumo.Apelido = c.Apelido;
+    const QString texto = MensagensBot::Resumo(resumo);
+
+    c.SetSituacao(TSituacaoConversa::saEmAtendimento);
+    const QString imagem = QDir(PastaPrograma).filePath(u"imagens/enviado.jpg"_s);
+    if (QFileInfo(imagem).isFile())
+        EnviarMensagem(0, texto, imagem, 1);
+    else
+        EnviarMensagem(0, texto);
+}
+
+void TDialogo::Retorno_consultaEntrega(const QString &numero)
+{
+    TBotConversa &c = *conversaAtual;
+    bool cabe = false;
+    const qint32 entrega = numero.toInt(&cabe);
+    const QString status = cabe ? FDao.verificaStatusEntrega(entrega, c.Cliente) : QString();
+    if (!status.isEmpty()) {
+        EnviarMensagem(1, MensagensBot::StatusEncontrado(status));
+        return;
+    }
+    QString decimal = numero;
+    while (decimal.size() > 1 && decimal.startsWith(u'0'))
+        decimal.remove(0, 1);
+    EnviarMensagem(20, MensagensBot::StatusNaoEncontrado(decimal));
+}

@@ -1,0 +1,187 @@
+#include "DialogoFixture.h"
+
+#include "bot/MensagensBot.h"
+#include "bot/SerialQueue.h"
+#include "services/funcoes.h"
+#include "whatsapp/ChatList.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace pakumo::test {
+
+namespace {
+
+void escreve(const QString &arquivo, const QByteArray &conteudo)
+{
+    QFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write a fixture file");
+    saida.write(conteudo);
+}
+
+// The server profile as the ERP writes it: a 12-character label, then the scrambled value.
+QByteArray perfil(const TestDatabase &db)
+{
+    const auto linha = [](const char *rotulo, const QString &valor) {
+        return QString::fromLatin1(rotulo).leftJustified(12, u'.', true) + Desencripta(valor) + u'\n';
+    };
+    return (linha("EMPRESA", u"Pakumo"_s) + linha("ESTACAO", u"01"_s) + linha("BANCO", db.name()) +
+            linha("SERVIDOR", db.host()) + linha("USUARIO", db.user()) + linha("SENHA", db.password()) +
+            linha("PORTA", QString::number(db.port())))
+        .toUtf8();
+}
+
+} // namespace
+
+DialogoTest::DialogoTest()
+{
+    if (!FPrograma.isValid())
+        throw std::runtime_error("no temporary folder");
+
+    db.exec(u"insert into parametros (empresa, fantasia, fone, cnpj, site, google_chave, "
+            "motoboy_horaini_funcionamento, motoboy_horafin_funcionamento, lisqueta_tempocoleta, "
+            "lisqueta_calculokm) values (1, '  KESTRAL MOTOS ', '(81) 3333-4444', '12.345.678/0001-90', '"_s +
+            enderecos.baseUrl().toString(QUrl::StripTrailingSlash) +
+            u"', 'chave-teste', '00:00:00', '23:59:59', 30, 'R')"_s);
+    db.exec(u"insert into cidade (codigo, nome, uf) values (1, 'RECIFE', 'PE')"_s);
+    db.exec(u"insert into bairro (codigo, nome) values (1, 'BOA VISTA')"_s);
+    db.exec(
+        u"insert into cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, fone2, "
+        "ativo, opcao, endereco, numero, bairro, cidade) values (42, '  PADARIA CENTRAL ', 'AUTOMATICO', "
+        "-8.0, -34.9, '3', '81 99876-5432', null, 'S', 'CLIENTE', 'RUA DO SOL', '10', 1, 1)"_s);
+    db.exec(u"insert into cliente (codigo, razao, tipo_calculo, forma_pagto, fone1, ativo, opcao) "
+            "values (43, 'MERCADO AZUL', 'DIGITADO', '1', '81 3222-1111', 'S', 'CLIENTE')"_s);
+    db.exec(u"insert into tabela_valor_raio (km1, km2, valor, cliente) values (0, 5, 10.00, null), "
+            "(5.01, 20, 15.00, null), (20.01, 5000, 1234.50, null)"_s);
+
+    escreve(programa(u"LOJA.CFG"_s), perfil(db));
+    escreve(programa(u"ERP.INI"_s), "[SERVIDOR]\nSERVIDOR LOGADO=LOJA\n");
+    dao = std::make_unique<TBotDAO>(TBotDAOOptions{FPrograma.path(), {}});
+    if (!caixas.Texts().isEmpty())
+        throw std::runtime_error(caixas.Texts().join(u'\n').toStdString());
+
+    enderecos.on("GET", u"/sistema/getPlaces.php"_s, [this](const HttpStub::Request &pedido) {
+        return HttpStub::Response{
+            200,
+            {{"Content-Type", "text/plain; charset=utf-8"}},
+            FCandidatos.value(pedido.query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded)).toUtf8()};
+    });
+    TGeoSettings ajustes;
+    ajustes.GoogleMapsUrl = google.baseUrl().toString(QUrl::StripTrailingSlash);
+    geo.emplace(ajustes);
+    googleMetros(11119);
+
+    dialogo = std::make_unique<TDialogo>(*dao, driver);
+    dialogo->Agora = [this] { return agora; };
+    dialogo->OnLog = [this](const QString &linha) { log.append(linha); };
+
+    gestor = std::make_unique<TBotManager>();
+    gestor->Simultaneos = 20;
+    gestor->SenhaADM = u"QUV584"_s;
+    gestor->TempoInatividade = 300000;
+    gestor->OnInteracao = [this](TBotConversa *conversa) { dialogo->GestorInteracao(conversa); };
+}
+
+DialogoTest::~DialogoTest()
+{
+    gestor.reset();
+}
+
+void DialogoTest::googleMetros(int metros)
+{
+    const QByteArray resposta = u"{\"destination_addresses\":[\"B\"],\"origin_addresses\":[\"A\"],\"rows\":[{"
+                                u"\"elements\":[{\"distance\":"
+                                "{\"text\":\"x km\",\"value\":%1},\"duration\":{\"text\":\"1 "
+                                "min\",\"value\":60},\"status\":\"OK\"}]}],"
+                                "\"status\":\"OK\"}"_s.arg(metros)
+                                    .toUtf8();
+    google.on("POST", u"/maps/api/distancematrix/json"_s,
+              HttpStub::Response{200, {{"Content-Type", "application/json"}}, resposta});
+}
+
+void DialogoTest::aguardaFila()
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Fila().IsIdle(); }, 30000));
+}
+
+std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)
+{
+    FT += 1;
+    const QJsonObject mensagem{
+        {u"id"_s, u"false_"_s + id + u"_"_s + QString::number(FT)},
+        {u"body"_s, corpo},
+        {u"type"_s, u"chat"_s},
+        {u"t"_s, FT},
+        {u"from"_s, id},
+        {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Zé"_s}}}};
+    const QJsonObject conversa{
+        {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
+    const TChatList lista(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{conversa}}}).toJson(QJsonDocument::Compact)));
+
+    const std::size_t antes = driver.envios.size();
+    gestor->AdministrarChatList(driver, lista);
+    aguardaFila();
+    return {driver.envios.begin() + static_cast<std::ptrdiff_t>(antes), driver.envios.end()};
+}
+
+QStringList DialogoTest::diz(const QString &corpo, const QString &id)
+{
+    QStringList textos;
+    for (const Envio &envio : recebe(corpo, id)) {
+        EXPECT_EQ(envio.para, id);
+        textos.append(envio.texto);
+    }
+    return textos;
+}
+
+void DialogoTest::conversa(const std::vector<Fala> &falas, const QString &id)
+{
+    for (const Fala &fala : falas) {
+        SCOPED_TRACE(("customer: \"" + fala.cliente + u'"').toStdString());
+        const QStringList recebidos = diz(fala.cliente, id);
+        EXPECT_EQ(recebidos.size(), fala.robo.size());
+        for (qsizetype i = 0; i < std::min(recebidos.size(), fala.robo.size()); ++i)
+            EXPECT_EQ(recebidos[i].toStdString(), fala.robo[i].toStdString());
+    }
+}
+
+QVariant DialogoTest::escalar(const QString &sql) const
+{
+    QSqlQuery consulta(db.connection());
+    if (!consulta.exec(sql) || !consulta.next())
+        throw std::runtime_error((consulta.lastError().text() + u" in: "_s + sql).toStdString());
+    return consulta.value(0);
+}
+
+namespace esperado {
+
+QString Menu()
+{
+    return MensagensBot::Menu_Principal(u"PADARIA CENTRAL"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s);
+}
+
+QString Invalida()
+{
+    return MensagensBot::AvisoOpcaoInvalida();
+}
+
+QString Contato()
+{
+    return u"KESTRAL MOTOS - (81) 3333-4444"_s;
+}
+
+} // namespace esperado
+
+} // namespace pakumo::test
