@@ -56,9 +56,11 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
         conversa->Data = QDateTime(Agora().date(), QTime(0, 0));
         FDao.ReabrirParametros();
 
-        Registrar(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + conversa->Nome + u"("_s +
+        if (OnLog) {
+            OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + conversa->Nome + u"("_s +
                   conversa->Telefone + u") "_s + QChar(13) + NomeSituacao(conversa->Situacao()));
-        Registrar(u"---------------"_s);
+            OnLog(u"---------------"_s);
+        }
 
         switch (conversa->Situacao()) {
         case TSituacaoConversa::saNova:
@@ -86,12 +88,6 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
         LogAdd(texto, u"GestorInteracao"_s);
         qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended without a reply:" << texto;
     }
-}
-
-void TDialogo::Registrar(const QString &linha)
-{
-    if (OnLog)
-        OnLog(linha);
 }
 
 qint32 TDialogo::verificaCliente(const QString &telefone, QString &nome)

@@ -80,7 +80,6 @@ public:
     void EnviarAvisoInativo();
 
 private:
-    void Registrar(const QString &linha);
     void TratarResposta();
     void TratarMenu(const QString &resposta);
     void TratarCandidato(const QString &resposta, bool coleta);
