@@ -450,8 +450,10 @@ TEST_F(DialogoTest, RestartWordsBringBackTheGreetingAtAnyStep)
 
 TEST_F(DialogoTest, SilentConversationGetsTheInactivityNotice)
 {
-    gestor->TempoInatividade = 200;
     conversa({{u"oi"_s, {esperado::Menu()}}, {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}}});
+    // Shortened only now, so that a slow run cannot expire it in the middle of the exchange.
+    conversaDe()->SetTempoInatividade(100);
+    conversaDe()->ReiniciarTimer();
     const std::size_t antes = driver.envios.size();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return driver.envios.size() > antes && gestor->Fila().IsIdle(); }, 10000));
