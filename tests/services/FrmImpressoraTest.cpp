@@ -123,7 +123,8 @@ TEST_F(FrmImpressoraTest, ReadsKeysAndOnlyOkWritesThem)
         EXPECT_EQ(devolvido->Nome, u"Daruma"_s) << "the caller takes the texts shown, however it closed";
         EXPECT_EQ(devolvido->Tipo, u"BEMATECH"_s);
         const TIniFile file(ini());
-        EXPECT_EQ(file.ReadString(u"IMPRESSORAS"_s, u"OUTRAS4"_s), caso.Grava ? u"Daruma"_s : u"MP-4200 TH"_s);
+        EXPECT_EQ(file.ReadString(u"IMPRESSORAS"_s, u"OUTRAS4"_s),
+                  caso.Grava ? u"Daruma"_s : u"MP-4200 TH"_s);
         EXPECT_EQ(file.ReadString(u"IMPRESSORAS"_s, u"TIPO4"_s), caso.Grava ? u"BEMATECH"_s : u"bematech"_s);
         EXPECT_EQ(file.ReadString(u"SERVIDOR"_s, u"SERVIDOR LOGADO"_s), u"LOJA"_s);
         if (!caso.Grava) {
