@@ -25,8 +25,8 @@ public:
 
     TTipoUsuario TipoUsuario = tpCliente;
     TSituacaoConversa Situacao() const { return FSituacao; }
-    QString ID;       // sender id, "number@c.us"; lookup key and address of every reply
-    QString Telefone; // ID up to its first "@"
+    QString ID;            // sender id, "number@c.us"; lookup key and address of every reply
+    QString Telefone;      // ID up to its first "@"
     double IDMensagem = 0; // timestamp ("t") of the last message taken
     QString Nome;
     QString Responsavel;

@@ -153,8 +153,7 @@ void TBotManager::ConversaSituacaoAlterada(TBotConversa *conversa)
         // Changed by the dialogue while it handles a conversation: the ending (which calls the
         // dialogue again) runs after the dialogue has returned.
         Enfileirar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
-            if (self && c && self->Contem(c)
-                && (c->Situacao() == saInativa || c->Situacao() == saFinalizada))
+            if (self && c && self->Contem(c) && (c->Situacao() == saInativa || c->Situacao() == saFinalizada))
                 self->EncerrarConversa(c);
         });
         return;

@@ -31,9 +31,9 @@ public:
     explicit TBotManager(QObject *owner = nullptr, TSerialQueue *fila = nullptr);
     ~TBotManager() override;
 
-    QString SenhaADM;             // administrator pass phrase
-    qint32 Simultaneos = 0;       // conversations held before new contacts wait
-    qint32 TempoInatividade = 0;  // inactivity time-out, ms, given to every new conversation
+    QString SenhaADM;            // administrator pass phrase
+    qint32 Simultaneos = 0;      // conversations held before new contacts wait
+    qint32 TempoInatividade = 0; // inactivity time-out, ms, given to every new conversation
     // All conversations in creation order.
     const std::vector<std::unique_ptr<TBotConversa>> &Conversas() const { return FConversas; }
     TNotifyConversa OnInteracao; // the dialogue's entry point

@@ -5,7 +5,8 @@
 #include <functional>
 
 // Situation of a conversation; the stored value is the member's position.
-enum TSituacaoConversa : quint8 {
+enum TSituacaoConversa : quint8
+{
     saIndefinido,    // just created, not yet placed
     saNova,          // the next interaction starts the dialogue from the greeting
     saEmAtendimento, // being served
@@ -14,7 +15,11 @@ enum TSituacaoConversa : quint8 {
     saFinalizada,    // finished; ended like saInativa
 };
 
-enum TTipoUsuario : quint8 { tpCliente, tpAdm };
+enum TTipoUsuario : quint8
+{
+    tpCliente,
+    tpAdm
+};
 
 class TBotConversa;
 

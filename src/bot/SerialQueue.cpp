@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 TSerialQueue::TSerialQueue(QObject *parent, const QString &name)
     : QObject(parent)
     , FName(name)
-{
-}
+{}
 
 TSerialQueue::~TSerialQueue()
 {
@@ -24,7 +23,8 @@ TSerialQueue::~TSerialQueue()
 void TSerialQueue::Enqueue(TJob job)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, job = std::move(job)] { Enqueue(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job = std::move(job)] { Enqueue(job); }, Qt::QueuedConnection);
         return;
     }
     FJobs.push_back(std::move(job));

@@ -5,10 +5,15 @@
 #include "whatsapp/MessageRecords.h"
 
 // Kind of a chat, derived from its "kind" text.
-enum TTypeNumber : int { TypUndefined, TypContact, TypGroup, TypList };
+enum TTypeNumber : int
+{
+    TypUndefined,
+    TypContact,
+    TypGroup,
+    TypList
+};
 
-template <>
-struct TJsonEnumNames<TTypeNumber>
+template <> struct TJsonEnumNames<TTypeNumber>
 {
     static const QStringList &Names();
 };

@@ -52,8 +52,8 @@ bool TClassPadrao::Construir(const QString &pAJsonString, TJsonOptions PJsonOpti
         FJsonString = pAJsonString;
         SleepNoFreeze(10);
         // Pretty-printing a long list costs more than filling it: only for a log that is written.
-        if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0
-            && !LogFileName(QDateTime::currentDateTime()).isEmpty())
+        if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0 &&
+            !LogFileName(QDateTime::currentDateTime()).isEmpty())
             LogAdd(PrettyJSON(pAJsonString), className);
         FTypeHeader = StrToTypeHeader(Fname);
     } catch (const EPakumoError &error) {

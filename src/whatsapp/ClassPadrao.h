@@ -8,7 +8,8 @@
 
 // Mapping options of the JSON reader and writer. Reading is the same under every set: the options only
 // concern dates (none of the records has one) and which empty values a writer may leave out.
-enum TJsonOption : int {
+enum TJsonOption : int
+{
     joIgnoreEmptyStrings = 0x1,
     joIgnoreEmptyArrays = 0x2,
     joDateIsUTC = 0x4,
@@ -52,11 +53,7 @@ public:
     // The record as compact JSON text, by the naming rule.
     QString ToJsonString() const;
 
-    template <class T>
-    static void ClearArray(TRecordArray<T> &array)
-    {
-        ClearRecordArray(array);
-    }
+    template <class T> static void ClearArray(TRecordArray<T> &array) { ClearRecordArray(array); }
 
 protected:
     TClassPadrao();
@@ -73,8 +70,7 @@ private:
 };
 
 // A record whose "result" member is an array of records of type T, owned by it.
-template <class T>
-class TClassPadraoList : public TClassPadrao
+template <class T> class TClassPadraoList : public TClassPadrao
 {
 public:
     static QString StaticClassName()

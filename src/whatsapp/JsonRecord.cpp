@@ -51,7 +51,8 @@ QString kindOf(const QJsonValue &value)
 
 QString compactJson(const QJsonValue &value)
 {
-    const QJsonDocument doc = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    const QJsonDocument doc =
+        value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
     return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
 }
 
@@ -218,7 +219,8 @@ void ReadFlag(bool &field, const QJsonValue &value, const TJsonPath &path, TJson
     }
     if (value.isString()) {
         const QString text = value.toString();
-        if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text.compare(u"false"_s, Qt::CaseInsensitive) == 0) {
+        if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 ||
+            text.compare(u"false"_s, Qt::CaseInsensitive) == 0) {
             field = text.compare(u"true"_s, Qt::CaseInsensitive) == 0;
             return;
         }
@@ -253,8 +255,8 @@ void ReadInt32(qint32 &field, const QJsonValue &value, const TJsonPath &path, TJ
     } else if (value.isString()) {
         number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
     }
-    if (ok && std::trunc(number) == number && number >= std::numeric_limits<qint32>::min()
-        && number <= std::numeric_limits<qint32>::max()) {
+    if (ok && std::trunc(number) == number && number >= std::numeric_limits<qint32>::min() &&
+        number <= std::numeric_limits<qint32>::max()) {
         field = static_cast<qint32>(number);
         return;
     }

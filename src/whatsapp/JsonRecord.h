@@ -52,12 +52,10 @@
 // creates an empty one first; an array replaces the field's content. A value of the wrong kind is a
 // mapping error: it is reported and the field keeps its value; reading goes on with the other members.
 
-template <class T>
-using TRecordArray = std::vector<std::unique_ptr<T>>;
+template <class T> using TRecordArray = std::vector<std::unique_ptr<T>>;
 
 // Destroys the records of an array from the last to the first, each slot emptied before its record goes.
-template <class T>
-void ClearRecordArray(TRecordArray<T> &array)
+template <class T> void ClearRecordArray(TRecordArray<T> &array)
 {
     for (auto i = array.size(); i-- > 0;) {
         std::unique_ptr<T> record = std::move(array[i]);
@@ -103,7 +101,7 @@ private:
     void BuildIndex();
 
     std::vector<TJsonMember> FMembers;
-    std::vector<int> FSlots;           // open addressing over FMembers; -1 is a free slot
+    std::vector<int> FSlots;          // open addressing over FMembers; -1 is a free slot
     std::vector<std::size_t> FHashes; // case-folded hash of each member's name
 };
 
@@ -135,8 +133,7 @@ QString JsonNameOfField(QStringView fieldName);
 
 // Names of an enum's members in value order; enum fields are written as these names and read from
 // a name (any case) or a number.
-template <class E>
-struct TJsonEnumNames;
+template <class E> struct TJsonEnumNames;
 
 namespace JsonFields {
 
@@ -153,11 +150,9 @@ QJsonValue WriteEnum(int field, const QStringList &names);
 
 } // namespace JsonFields
 
-template <class F>
-struct TJsonField;
+template <class F> struct TJsonField;
 
-template <>
-struct TJsonField<QString>
+template <> struct TJsonField<QString>
 {
     static void Read(QString &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -166,8 +161,7 @@ struct TJsonField<QString>
     static QJsonValue Write(const QString &f) { return f; }
 };
 
-template <>
-struct TJsonField<bool>
+template <> struct TJsonField<bool>
 {
     static void Read(bool &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -176,8 +170,7 @@ struct TJsonField<bool>
     static QJsonValue Write(bool f) { return f; }
 };
 
-template <>
-struct TJsonField<double>
+template <> struct TJsonField<double>
 {
     static void Read(double &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -186,8 +179,7 @@ struct TJsonField<double>
     static QJsonValue Write(double f) { return f; }
 };
 
-template <>
-struct TJsonField<qint32>
+template <> struct TJsonField<qint32>
 {
     static void Read(qint32 &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -196,8 +188,7 @@ struct TJsonField<qint32>
     static QJsonValue Write(qint32 f) { return f; }
 };
 
-template <>
-struct TJsonField<QStringList>
+template <> struct TJsonField<QStringList>
 {
     static void Read(QStringList &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -207,7 +198,7 @@ struct TJsonField<QStringList>
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct TJsonField<E>
 {
     static void Read(E &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
@@ -216,11 +207,13 @@ struct TJsonField<E>
         JsonFields::ReadEnum(value, TJsonEnumNames<E>::Names(), v, p, e);
         f = static_cast<E>(value);
     }
-    static QJsonValue Write(E f) { return JsonFields::WriteEnum(static_cast<int>(f), TJsonEnumNames<E>::Names()); }
+    static QJsonValue Write(E f)
+    {
+        return JsonFields::WriteEnum(static_cast<int>(f), TJsonEnumNames<E>::Names());
+    }
 };
 
-template <class R>
-struct TJsonField<std::unique_ptr<R>>
+template <class R> struct TJsonField<std::unique_ptr<R>>
 {
     static void Read(std::unique_ptr<R> &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -238,8 +231,7 @@ struct TJsonField<std::unique_ptr<R>>
     }
 };
 
-template <class R>
-struct TJsonField<TRecordArray<R>>
+template <class R> struct TJsonField<TRecordArray<R>>
 {
     static void Read(TRecordArray<R> &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
     {
@@ -273,18 +265,15 @@ struct TJsonField<TRecordArray<R>>
     }
 };
 
-template <class M>
-struct TJsonMemberClass;
-template <class C, class F>
-struct TJsonMemberClass<F C::*>
+template <class M> struct TJsonMemberClass;
+template <class C, class F> struct TJsonMemberClass<F C::*>
 {
     using Class = C;
 };
 
 // One table entry for a field (data member pointer) or for an accessor returning a reference to the
 // field (member function pointer, for storage that is not a plain member).
-template <auto PM>
-TJsonMember JsonMember(QStringView fieldName)
+template <auto PM> TJsonMember JsonMember(QStringView fieldName)
 {
     using C = typename TJsonMemberClass<decltype(PM)>::Class;
     using F = std::remove_cvref_t<std::invoke_result_t<decltype(PM), C &>>;
@@ -299,39 +288,41 @@ TJsonMember JsonMember(QStringView fieldName)
         }};
 }
 
+// clang-format off
 #define PAKUMO_JSON_MEMBER(Class, X) JsonMember<&Class::F##X>(u"F" #X)
 
 // Class name and member-table hooks of a record class; leaves the class in private access.
-#define PAKUMO_JSON_RECORD(Class)                                                                       \
-public:                                                                                                 \
-    static QString StaticClassName() { return QStringLiteral(#Class); }                                 \
-    QString ClassName() const override { return StaticClassName(); }                                    \
-    static const TJsonMemberTable &StaticJsonMembers();                                                 \
-    const TJsonMemberTable &JsonMembers() const override { return StaticJsonMembers(); }                \
-                                                                                                        \
+#define PAKUMO_JSON_RECORD(Class)                                                              \
+public:                                                                                        \
+    static QString StaticClassName() { return QStringLiteral(#Class); }                        \
+    QString ClassName() const override { return StaticClassName(); }                           \
+    static const TJsonMemberTable &StaticJsonMembers();                                        \
+    const TJsonMemberTable &JsonMembers() const override { return StaticJsonMembers(); }       \
+                                                                                               \
 private:
 
 // A member X held in the private field FX, read through the public accessor X(); these leave the
 // class in private access.
-#define PAKUMO_MEMBER(Type, X)                                                                          \
-public:                                                                                                 \
-    const Type &X() const { return F##X; }                                                              \
-                                                                                                        \
-private:                                                                                                \
+#define PAKUMO_MEMBER(Type, X)                                                                 \
+public:                                                                                        \
+    const Type &X() const { return F##X; }                                                     \
+                                                                                               \
+private:                                                                                       \
     Type F##X {}
 
 // A nested record X, owned; X() is the record or nullptr.
-#define PAKUMO_MEMBER_RECORD(Type, X)                                                                   \
-public:                                                                                                 \
-    const Type *X() const { return F##X.get(); }                                                        \
-                                                                                                        \
-private:                                                                                                \
+#define PAKUMO_MEMBER_RECORD(Type, X)                                                          \
+public:                                                                                        \
+    const Type *X() const { return F##X.get(); }                                               \
+                                                                                               \
+private:                                                                                       \
     std::unique_ptr<Type> F##X
 
 // An array of records X, owned.
-#define PAKUMO_MEMBER_ARRAY(Type, X)                                                                    \
-public:                                                                                                 \
-    const TRecordArray<Type> &X() const { return F##X; }                                                \
-                                                                                                        \
-private:                                                                                                \
+#define PAKUMO_MEMBER_ARRAY(Type, X)                                                           \
+public:                                                                                        \
+    const TRecordArray<Type> &X() const { return F##X; }                                       \
+                                                                                               \
+private:                                                                                       \
     TRecordArray<Type> F##X
+// clang-format on

@@ -26,8 +26,7 @@ struct Msg
         , t(time)
         , body(text)
         , isMe(mine)
-    {
-    }
+    {}
 
     QString senderId;
     double t = 0;
@@ -159,8 +158,9 @@ TEST_F(BotManagerTest, OnlyTheFirstMessageOfAContactChatCounts)
          {{joana, saNova, u"Oi"_s}}},
         {"own message", QJsonArray{contactChat({eu, 12, u"enviado por mim"_s, true})}, {eu}, {}},
         {"three unread messages",
-         QJsonArray{chat(joana, QJsonArray{message({joana, 20, u"primeira"_s}), message({joana, 21, u"segunda"_s}),
-                                           message({joana, 22, u"terceira"_s})})},
+         QJsonArray{
+             chat(joana, QJsonArray{message({joana, 20, u"primeira"_s}), message({joana, 21, u"segunda"_s}),
+                                    message({joana, 22, u"terceira"_s})})},
          {joana},
          {{joana, saNova, u"primeira"_s}}},
         {"no messages", QJsonArray{chat(joana, QJsonArray{})}, {joana}, {}},
@@ -226,10 +226,13 @@ TEST_F(BotManagerTest, ContactBeyondTheLimitWaitsUntilAPlaceFrees)
     EXPECT_EQ(manager.BuscarConversaEmEspera(), espera);
 
     const std::size_t before = interacoes.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return expiring.isNull(); }, 5000)) << "the silent conversation never ended";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return expiring.isNull(); }, 5000))
+        << "the silent conversation never ended";
 
-    const std::vector<Interacao> after(interacoes.begin() + static_cast<std::ptrdiff_t>(before), interacoes.end());
-    EXPECT_EQ(after, (std::vector<Interacao>{{contact(20), saInativa, u"Oi"_s}, {waiting, saNova, u"Bom dia"_s}}));
+    const std::vector<Interacao> after(interacoes.begin() + static_cast<std::ptrdiff_t>(before),
+                                       interacoes.end());
+    EXPECT_EQ(after,
+              (std::vector<Interacao>{{contact(20), saInativa, u"Oi"_s}, {waiting, saNova, u"Bom dia"_s}}));
     EXPECT_EQ(manager.BuscarConversa(contact(20)), nullptr);
     EXPECT_EQ(manager.Conversas().size(), 20u);
     EXPECT_EQ(espera->Situacao(), saNova);
@@ -247,8 +250,10 @@ TEST_F(BotManagerTest, ExactPassPhraseIsServedBeyondTheLimit)
         TSituacaoConversa situacao;
     };
     const std::vector<Case> cases{
-        {u"QUV584"_s, u"QUV584"_s, tpAdm, saNova},         {u"QUV584"_s, u"quv584"_s, tpCliente, saEmEspera},
-        {u"QUV584"_s, u" QUV584"_s, tpCliente, saEmEspera}, {u"QUV584"_s, u"QUV584 "_s, tpCliente, saEmEspera},
+        {u"QUV584"_s, u"QUV584"_s, tpAdm, saNova},
+        {u"QUV584"_s, u"quv584"_s, tpCliente, saEmEspera},
+        {u"QUV584"_s, u" QUV584"_s, tpCliente, saEmEspera},
+        {u"QUV584"_s, u"QUV584 "_s, tpCliente, saEmEspera},
         {QString(), QString(), tpCliente, saEmEspera},
     };
     for (const Case &c : cases) {
@@ -282,7 +287,8 @@ TEST_F(BotManagerTest, SenderGivesIdTelefoneAndNome)
     };
     const std::vector<Case> cases{
         {u"5511987654321@c.us"_s, u"Joana 🌻"_s, u"+55 11 98765-4321"_s, u"5511987654321"_s, u"Joana 🌻"_s},
-        {u"5511912345678@c.us"_s, QString(), u"+55 11 91234-5678"_s, u"5511912345678"_s, u"+55 11 91234-5678"_s},
+        {u"5511912345678@c.us"_s, QString(), u"+55 11 91234-5678"_s, u"5511912345678"_s,
+         u"+55 11 91234-5678"_s},
         {u"5511900001111"_s, u"Sem arroba"_s, QString(), QString(), u"Sem arroba"_s},
     };
     for (const Case &c : cases) {
@@ -353,7 +359,8 @@ TEST_F(BotManagerTest, CancelledContactFreesItsPlaceAfterTheTimeOut)
     ASSERT_EQ(cancelada->Situacao(), saNova);
     EXPECT_TRUE(cancelada->TimerSleep().isActive());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelada.isNull(); }, 5000)) << "the cancelled contact kept its place";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelada.isNull(); }, 5000))
+        << "the cancelled contact kept its place";
     const auto notice = std::find(interacoes.begin(), interacoes.end(), Interacao{ana, saInativa, u"4"_s});
     ASSERT_NE(notice, interacoes.end());
     ASSERT_NE(notice + 1, interacoes.end());
@@ -385,8 +392,8 @@ TEST_F(BotManagerTest, WorkArrivingDuringAWaitRunsAfterIt)
         --depth;
     };
     deliver({contactChat({slow, 2, u"Oi"_s})});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trace.contains(u"end "_s + late) && !manager.BuscarConversa(expiring); },
-                                5000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return trace.contains(u"end "_s + late) && !manager.BuscarConversa(expiring); }, 5000))
         << qPrintable(trace.join(u'\n'));
 
     EXPECT_EQ(maxDepth, 1) << qPrintable(trace.join(u'\n'));

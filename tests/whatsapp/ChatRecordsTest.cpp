@@ -1,5 +1,5 @@
-#include "whatsapp/ChatList.h"
 #include "whatsapp/ChatRecords.h"
+#include "whatsapp/ChatList.h"
 #include "whatsapp/ZaptoLog.h"
 
 #include <QCoreApplication>
@@ -45,9 +45,9 @@ QJsonValue at(QJsonValue value, const QString &path)
 
 bool isDefault(const QJsonValue &value)
 {
-    return value.isNull() || value.isUndefined() || (value.isBool() && !value.toBool())
-           || (value.isDouble() && value.toDouble() == 0) || (value.isString() && value.toString().isEmpty())
-           || (value.isArray() && value.toArray().isEmpty());
+    return value.isNull() || value.isUndefined() || (value.isBool() && !value.toBool()) ||
+           (value.isDouble() && value.toDouble() == 0) || (value.isString() && value.toString().isEmpty()) ||
+           (value.isArray() && value.toArray().isEmpty());
 }
 
 QString describe(const QJsonValue &value)
@@ -74,7 +74,8 @@ void expectReadBack(const QJsonValue &given, const QJsonValue &written, const QS
         ASSERT_TRUE(written.isArray()) << qPrintable(path);
         ASSERT_EQ(given.toArray().size(), written.toArray().size()) << qPrintable(path);
         for (qsizetype i = 0; i < given.toArray().size(); ++i)
-            expectReadBack(given.toArray().at(i), written.toArray().at(i), path + u'[' + QString::number(i) + u']');
+            expectReadBack(given.toArray().at(i), written.toArray().at(i),
+                           path + u'[' + QString::number(i) + u']');
     } else if (given.isDouble()) {
         EXPECT_DOUBLE_EQ(given.toDouble(), written.toDouble()) << qPrintable(path);
     } else {
@@ -91,7 +92,8 @@ void expectEveryMemberFilled(const QJsonObject &given, const QJsonObject &writte
     for (auto it = written.begin(); it != written.end(); ++it) {
         const QString member = path + u'.' + it.key();
         if (given.contains(it.key())) {
-            EXPECT_FALSE(isDefault(given.value(it.key()))) << qPrintable(member) << " is given a default value";
+            EXPECT_FALSE(isDefault(given.value(it.key())))
+                << qPrintable(member) << " is given a default value";
         } else if (notFromText.contains(it.key())) {
             const QJsonValue value = it.value();
             EXPECT_TRUE(isDefault(value) || value == u"TypUndefined"_s) << qPrintable(member);
@@ -138,15 +140,14 @@ TEST_F(ChatRecordsTest, UnreadChatListFillsEveryMember)
     const QJsonObject written = list->ToJsonObject();
 
     expectReadBack(given, written, u"list"_s);
-    for (const QString &path : {u"result[1]"_s, u"result[1].lastReceivedKey"_s, u"result[1].contact"_s,
-                                u"result[1].contact.profilePicThumbObj"_s, u"result[1].groupMetadata"_s,
-                                u"result[1].groupMetadata.participants[0]"_s,
-                                u"result[1].groupMetadata.pendingParticipants[0]"_s, u"result[1].presence"_s,
-                                u"result[1].presence.chatstates[0]"_s, u"result[1].messages[0]"_s,
-                                u"result[1].messages[0].buttons[0]"_s, u"result[1].messages[0].sender"_s,
-                                u"result[1].messages[0].sender.profilePicThumbObj"_s,
-                                u"result[1].messages[0].mediaData"_s,
-                                u"result[1].messages[0].mediaData.preview"_s}) {
+    for (const QString &path :
+         {u"result[1]"_s, u"result[1].lastReceivedKey"_s, u"result[1].contact"_s,
+          u"result[1].contact.profilePicThumbObj"_s, u"result[1].groupMetadata"_s,
+          u"result[1].groupMetadata.participants[0]"_s, u"result[1].groupMetadata.pendingParticipants[0]"_s,
+          u"result[1].presence"_s, u"result[1].presence.chatstates[0]"_s, u"result[1].messages[0]"_s,
+          u"result[1].messages[0].buttons[0]"_s, u"result[1].messages[0].sender"_s,
+          u"result[1].messages[0].sender.profilePicThumbObj"_s, u"result[1].messages[0].mediaData"_s,
+          u"result[1].messages[0].mediaData.preview"_s}) {
         SCOPED_TRACE(qPrintable(path));
         expectEveryMemberFilled(at(given, path).toObject(), at(written, path).toObject(), path);
     }
@@ -252,10 +253,12 @@ TEST_F(ChatRecordsTest, PresenceResultIsItsChatStatesAndIsFreedOnce)
 
 TEST_F(ChatRecordsTest, TextThatIsNotJsonGivesAnEmptyRecordAndNoLog)
 {
-    for (const QString &text : {QString(), u"{"_s, u"not json"_s, uR"({"result":[})"_s, u"{\"id\":\"x\",}"_s}) {
+    for (const QString &text :
+         {QString(), u"{"_s, u"not json"_s, uR"({"result":[})"_s, u"{\"id\":\"x\",}"_s}) {
         SCOPED_TRACE(qPrintable(text));
         bool eventsRan = false;
-        QMetaObject::invokeMethod(qApp, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
         const TChatList list(text);
         EXPECT_TRUE(list.JsonString().isEmpty());
         EXPECT_TRUE(list.result().empty());
@@ -270,14 +273,16 @@ TEST_F(ChatRecordsTest, TextThatIsNotJsonGivesAnEmptyRecordAndNoLog)
 TEST_F(ChatRecordsTest, EmptyListIsKeptLoggedAndWaitsWithEventsFlowing)
 {
     bool eventsRan = false;
-    QMetaObject::invokeMethod(qApp, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
     const QString text = uR"({"name":"getUnreadMessages","result":[]})"_s;
     const TChatList list(text);
     EXPECT_TRUE(eventsRan);
     EXPECT_TRUE(list.result().empty());
     EXPECT_EQ(list.JsonString(), text);
     EXPECT_EQ(list.TypeHeader(), Th_GetUnreadMessages);
-    EXPECT_TRUE(log().contains(u" - TChatList]  \r\n{\n    \"name\": \"getUnreadMessages\""_s)) << qPrintable(log());
+    EXPECT_TRUE(log().contains(u" - TChatList]  \r\n{\n    \"name\": \"getUnreadMessages\""_s))
+        << qPrintable(log());
 }
 
 TEST_F(ChatRecordsTest, MemberNamesMatchIgnoringCase)
@@ -310,7 +315,8 @@ TEST_F(ChatRecordsTest, MappingErrorIsLoggedAndTheRestIsFilled)
         {u"messages"_s, QJsonObject{{u"body"_s, u"x"_s}}, u"messages: expected an array, found an object"_s},
         {u"presence"_s, QJsonObject{{u"chatstates"_s, QJsonArray{u"typing"_s}}},
          u"presence.chatstates[0]: expected an object, found a string"_s},
-        {u"groupMetadata"_s, QJsonObject{{u"participants"_s, QJsonArray{QJsonObject{{u"isAdmin"_s, u"sim"_s}}}}},
+        {u"groupMetadata"_s,
+         QJsonObject{{u"participants"_s, QJsonArray{QJsonObject{{u"isAdmin"_s, u"sim"_s}}}}},
          u"groupMetadata.participants[0].isAdmin: expected a flag, found a string"_s},
         {u"kindTypeNumber"_s, u"TypNothing"_s, u"kindTypeNumber: expected one of TypUndefined"_s},
     };
@@ -375,8 +381,8 @@ TEST_F(ChatRecordsTest, ConsoleEnvelopeClassIsNotLogged)
         QString className;
         bool logged;
     };
-    for (const Case &c : {Case{u"TResponseConsoleMessage"_s, false}, Case{u"tresponseconsolemessage"_s, false},
-                          Case{u"TResponseBattery"_s, true}}) {
+    for (const Case &c : {Case{u"TResponseConsoleMessage"_s, false},
+                          Case{u"tresponseconsolemessage"_s, false}, Case{u"TResponseBattery"_s, true}}) {
         SCOPED_TRACE(qPrintable(c.className));
         const QString logBefore = log();
         const NamedRecord record(c.className, uR"({"name":"getBatteryLevel","result":"{\"result\":88}"})"_s);
