@@ -1,0 +1,183 @@
+// The stand-in's answers to the driver's commands, read with the driver's own records.
+#include "SimPageFixture.h"
+
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ContactListRecords.h"
+#include "whatsapp/ResponseRecords.h"
+
+#include <QImage>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMaria = u"5581998765432@c.us"_s;
+
+struct AnswerCase
+{
+    const char *label;
+    QString script; // as the driver fills its template
+    TTypeHeader type;
+    std::function<void(const QString &payload)> check;
+};
+
+} // namespace
+
+using SimWapiTest = SimPageTest;
+
+TEST_F(SimWapiTest, EveryAnswerReadsIntoTheDriversRecord)
+{
+    loginAndLoadScript();
+    const std::vector<AnswerCase> cases = {
+        {"contacts", u"window.WAPI.getAllContacts();"_s, Th_GetAllContacts,
+         [](const QString &payload) {
+             TRetornoAllContacts contacts(payload);
+             ASSERT_EQ(contacts.result().size(), 3u);
+             EXPECT_EQ(contacts.result()[0]->id(), kMaria);
+             EXPECT_EQ(contacts.result()[0]->pushname(), u"Maria"_s);
+             EXPECT_EQ(contacts.result()[0]->formattedName(), u"+55 81 99876-5432"_s);
+             EXPECT_TRUE(contacts.result()[0]->isMyContact());
+         }},
+        {"battery", u"window.WAPI.getBatteryLevel();"_s, Th_GetBatteryLevel,
+         [](const QString &payload) { EXPECT_EQ(TResponseBattery(payload).result(), u"87"_s); }},
+        {"own number", u"getMyNumber();"_s, Th_GetMyNumber,
+         [](const QString &payload) { EXPECT_EQ(TResponseMyNumber(payload).result(), u"5581999990000"_s); }},
+        {"valid number",
+         u"window.WAPI.isValidNumber(\"5581998765432@c.us\").then(result => SetConsoleMessage(\"GetCheckIsValidNumber\", "
+         u"JSON.stringify(result))).catch(error => SetConsoleMessage(\"GetCheckIsValidNumber\", JSON.stringify(error)));"_s,
+         Th_GetCheckIsValidNumber,
+         [](const QString &payload) {
+             TResponseCheckIsValidNumber answer(payload);
+             EXPECT_TRUE(answer.result());
+             EXPECT_EQ(answer.number(), kMaria);
+         }},
+        {"number with an unknown area code",
+         u"window.WAPI.isValidNumber(\"5520998765432@c.us\").then(result => SetConsoleMessage(\"GetCheckIsValidNumber\", "
+         u"JSON.stringify(result))).catch(error => SetConsoleMessage(\"GetCheckIsValidNumber\", JSON.stringify(error)));"_s,
+         Th_GetCheckIsValidNumber,
+         [](const QString &payload) {
+             TResponseCheckIsValidNumber answer(payload);
+             EXPECT_FALSE(answer.result());
+             EXPECT_EQ(answer.number(), u"5520998765432@c.us"_s);
+         }},
+        {"number status", u"window.WAPI.checkNumberStatus(\"5511987654321@c.us\");"_s, Th_NewCheckIsValidNumber,
+         [](const QString &payload) {
+             TReturnCheckNumber answer(UnwrapResult(payload));
+             EXPECT_EQ(answer.id(), u"5511987654321@c.us"_s);
+             EXPECT_TRUE(answer.valid());
+         }},
+        {"number status of a number without account",
+         u"SIM.setWithoutWhatsApp('5521912345678'); window.WAPI.checkNumberStatus(\"5521912345678@c.us\");"_s,
+         Th_NewCheckIsValidNumber,
+         [](const QString &payload) {
+             TReturnCheckNumber answer(UnwrapResult(payload));
+             EXPECT_EQ(answer.id(), u"5521912345678@c.us"_s);
+             EXPECT_FALSE(answer.valid());
+         }},
+        {"connected", u"window.WAPI.isConnected();"_s, Th_GetCheckIsConnected,
+         [](const QString &payload) { EXPECT_TRUE(TResponseCheckIsConnected(payload).result()); }},
+        {"profile picture", u"window.WAPI.teste(\"avatar:5581998765432@c.us\");"_s, Th_GetProfilePicThumb,
+         [](const QString &payload) {
+             TResponseGetProfilePicThumb picture(payload);
+             const QImage image = QImage::fromData(QByteArray::fromBase64(picture.Base64().toLatin1()), "PNG");
+             EXPECT_FALSE(image.isNull()) << payload.left(80).toStdString();
+         }},
+        {"status", u"window.WAPI.getStatus(\"5581998765432@c.us\");"_s, Th_GetStatusMessage,
+         [](const QString &payload) {
+             TResponseStatusMessage status(UnwrapResult(payload));
+             EXPECT_EQ(status.id(), kMaria);
+             EXPECT_FALSE(status.status().isEmpty());
+         }},
+        {"own account", u"window.WAPI.getMe();"_s, Th_GetMe,
+         [](const QString &payload) {
+             TGetMeClass me(UnwrapResult(payload), TClassPadrao::ConstructionOptions);
+             EXPECT_EQ(me.me(), u"5581999990000@c.us"_s);
+             EXPECT_EQ(me.pushname(), u"Zelmi"_s);
+             EXPECT_EQ(me.battery(), 87);
+             ASSERT_NE(me.phone(), nullptr);
+             EXPECT_FALSE(me.phone()->wa_version().isEmpty());
+             ASSERT_NE(me.status(), nullptr);
+             EXPECT_EQ(me.status()->id(), u"5581999990000@c.us"_s);
+         }},
+        {"all chats", u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'}); window.WAPI.getAllChats();"_s,
+         Th_GetAllChats,
+         [](const QString &payload) {
+             TChatList chats(payload);
+             ASSERT_EQ(chats.result().size(), 1u);
+             EXPECT_EQ(chats.result()[0]->id(), kMaria);
+             ASSERT_EQ(chats.result()[0]->messages().size(), 1u);
+             EXPECT_EQ(chats.result()[0]->messages()[0]->body(), u"Oi"_s);
+         }},
+    };
+    for (const AnswerCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        const qsizetype from = page->lines.size();
+        run(c.script);
+        const QString payload = answerPayload(c.type, from);
+        ASSERT_FALSE(payload.isEmpty()) << page->lines.mid(from).join(u'\n').toStdString();
+        c.check(payload);
+    }
+}
+
+TEST_F(SimWapiTest, CommandsWithoutAnswerWriteNoAnswerLine)
+{
+    loginAndLoadScript();
+    run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s);
+    const qsizetype from = page->lines.size();
+    for (const QString &script : {u"window.WAPI.getDelivered();"_s, u"WAPI.isLoggedIn();"_s,
+                                  u"window.WAPI.setMyName(\"Zelmi Entregas\");"_s,
+                                  u"window.WAPI.setMyStatus(\"Atendendo\");"_s, u"window.WAPI.clearChat(\"5581998765432@c.us\");"_s,
+                                  u"window.WAPI.sendSeen(\"5581998765432@c.us\")"_s,
+                                  u"window.WAPI.deleteConversation(\"5581998765432@c.us\")"_s}) {
+        run(script);
+    }
+    // A command with an answer afterwards, so that anything written before it has arrived.
+    run(u"window.WAPI.isConnected();"_s);
+    ASSERT_GE(waitAnswer(Th_GetCheckIsConnected, from), from);
+    for (qsizetype i = from; i < page->lines.size(); ++i) {
+        const TTypeHeader type = TResponseConsoleMessage(page->lines.at(i)).TypeHeader();
+        EXPECT_TRUE(type == Th_None || type == Th_GetCheckIsConnected) << page->lines.at(i).toStdString();
+    }
+    EXPECT_EQ(run(u"SIM.read().join()"_s).toString(), kMaria);
+    EXPECT_EQ(run(u"SIM.deleted().join()"_s).toString(), kMaria);
+    EXPECT_EQ(run(u"SIM.chats().length"_s).toInt(), 0);
+    EXPECT_TRUE(run(u"WAPI.isLoggedIn()"_s).toBool());
+}
+
+TEST_F(SimWapiTest, GroupCommandsAnswerWithTheGroupsParticipantsAndAdministrators)
+{
+    loginAndLoadScript();
+    // Creating a group: the driver asks for the group list 3 s later.
+    qsizetype from = page->lines.size();
+    run(u"window.WAPI.createGroup(\"Entregas\", \"5581998765432@c.us\");"
+        u"setTimeout(function(){ window.WAPI.getAllGroups(); }, 3000);"_s);
+    const QString groups = answerPayload(Th_getAllGroups, from);
+    TRetornoAllGroups list(groups);
+    ASSERT_EQ(list.Numbers().size(), 1) << groups.toStdString();
+    const QString group = list.Numbers().first();
+    EXPECT_TRUE(group.endsWith(u"@g.us"_s));
+
+    run(u"window.WAPI.addParticipant(\"%1\", \"5511987654321@c.us\");"_s.arg(group));
+    run(u"window.WAPI.promoteParticipant(\"%1\", \"5581998765432@c.us\");"_s.arg(group));
+    from = page->lines.size();
+    run(u"setTimeout(function(){ window.WAPI.getGroupParticipantIDs(\"%1\"); }, 300);"_s.arg(group));
+    TClassAllGroupContacts participants(answerPayload(Th_GetAllGroupContacts, from), TClassPadrao::ConstructionOptions);
+    EXPECT_EQ(participants.result(), u"[\"5581999990000@c.us\",\"5581998765432@c.us\",\"5511987654321@c.us\"]"_s);
+
+    from = page->lines.size();
+    run(u"window.WAPI.getGroupAdmins(\"%1\");"_s.arg(group));
+    TRetornoAllGroupAdmins admins(answerPayload(Th_getAllGroupAdmins, from));
+    EXPECT_EQ(admins.Numbers(), (QStringList{u"5581999990000@c.us"_s, u"5581998765432@c.us"_s}));
+
+    from = page->lines.size();
+    run(u"window.WAPI.getGroupInviteLink(\"%1\");"_s.arg(group));
+    const QString invite = answerPayload(Th_GetGroupInviteLink, from);
+    EXPECT_TRUE(invite.startsWith(u"{\"result\":\"https://chat.whatsapp.com/"_s)) << invite.toStdString();
+
+    run(u"window.WAPI.leaveGroup(\"%1\");"_s.arg(group));
+    from = page->lines.size();
+    run(u"setTimeout(function(){ window.WAPI.getAllGroups(); }, 300);"_s);
+    EXPECT_EQ(answerPayload(Th_getAllGroups, from), u"{\"result\":[]}"_s);
+}
