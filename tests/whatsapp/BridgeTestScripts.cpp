@@ -1,8 +1,12 @@
-#include "BridgeTestFixture.h"
+#include "BridgeTestPage.h"
 
 #include "whatsapp/FrmConsoleJS.h"
 
 #include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
