@@ -1,21 +1,184 @@
 #include "FrmPrincipal.h"
 
-#include <QPlainTextEdit>
-#include <QStatusBar>
+#include "AppLogging.h"
+#include "bot/BotManager.h"
+#include "bot/Dialogo.h"
+#include "bot/SerialQueue.h"
+#include "data/BotDAO.h"
+#include "services/Form_impressora.h"
+#include "services/MessageBoxHook.h"
+#include "services/PakumoError.h"
+#include "services/funcoes.h"
 
-TfrmPrincipal::TfrmPrincipal(QWidget *parent)
-    : QMainWindow(parent)
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++"_s;
+
+// An error escaping a handler ends that action; the operator sees its text, as with any other
+// failed action of the window.
+template <typename F>
+void Protegido(const char *handler, F &&acao)
 {
-    setWindowTitle(QStringLiteral("Pakumo - Zelmi %1").arg(QStringLiteral(PAKUMO_VERSION_TEXT)));
-    FLog = new QPlainTextEdit(this);
-    FLog->setReadOnly(true);
-    FLog->setMaximumBlockCount(10000);
-    setCentralWidget(FLog);
-    statusBar()->showMessage(tr("Serviço parado"));
-    resize(900, 600);
+    try {
+        acao();
+    } catch (const EPakumoAbort &) {
+    } catch (const EPakumoError &e) {
+        qCWarning(lcApp).noquote() << handler << e.text();
+        ShowError(e.text());
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << handler << e.what();
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(const TOpcoesPrograma &opcoes, QWidget *parent)
+    : QMainWindow(parent)
+    , FOpcoes(opcoes)
+    , FCaptionBase(kCaption)
+    , FFila(std::make_unique<TSerialQueue>())
+{
+    BuildLayout();
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(Impressora1, &QAction::triggered, this, [this] { Impressora1Click(); });
+    connect(Sai1, &QAction::triggered, this, [this] { Sai1Click(); });
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::SetDataModule(TBotDAO *dao)
+{
+    FDao = dao;
+}
+
+TBotConversa *TfrmPrincipal::conversaAtual() const
+{
+    return FDialogo ? FDialogo->conversaAtual : nullptr;
+}
+
+void TfrmPrincipal::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmPrincipal::FormShow()
+{
+    // Built from the plain caption each time, so showing the window again does not repeat it.
+    setWindowTitle(FCaptionBase + u" versão "_s + (FDao ? FDao->_versao : VersaoExe()));
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+}
+
+void TfrmPrincipal::SpeedButton1Click()
+{
+    Protegido("Iniciar serviço:", [this] {
+        const QString chave =
+            FDao ? FDao->qparametros.FieldByName(u"google_chave"_s).AsString() : QString();
+        if (chave.isEmpty()) {
+            ShowMessage(u"Chave credencial do Google não configurada no sistema."_s);
+            return;
+        }
+
+        auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
+        gestor->OnInteracao = [this](TBotConversa *conversa) {
+            if (FDialogo)
+                FDialogo->GestorInteracao(conversa);
+        };
+        gestor->Simultaneos = 20;
+        gestor->SenhaADM = u"QUV584"_s;
+        gestor->TempoInatividade = 300000;
+        Fgestor = gestor.get();
+        FGestores.push_back(std::move(gestor));
+    });
+}
+
+void TfrmPrincipal::SpeedButton3Click()
+{
+    RegistrarImagem(&TBotDAO::RegistrarEndereco, u"Endereço cadastrado com sucesso!"_s);
+}
+
+void TfrmPrincipal::SpeedButton2Click()
+{
+    RegistrarImagem(&TBotDAO::RegistrarPromocoes, u"Tabela de preço cadastrada com sucesso!"_s);
+}
+
+void TfrmPrincipal::RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso)
+{
+    if (OpenPictureDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList escolhidos = OpenPictureDialog1->selectedFiles();
+    if (escolhidos.isEmpty())
+        return;
+    try {
+        if (!FDao)
+            throw EPakumoError(u"Módulo de dados indisponível"_s);
+        QFile arquivo(escolhidos.constFirst());
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw EPakumoError(arquivo.errorString());
+        // The file's own bytes are the picture in its own format; decoding them first proves it is
+        // a picture at all.
+        const QByteArray bytes = arquivo.readAll();
+        QImage imagem;
+        if (!imagem.loadFromData(bytes))
+            throw EPakumoError(u"Não é uma imagem: "_s + arquivo.fileName());
+        Image2->setPixmap(QPixmap::fromImage(imagem));
+        (FDao->*registrar)(bytes);
+        ShowMessage(sucesso);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "registro de imagem:" << e.what();
+        ShowMessage(u"**** Falha ***** Tente outra imagem."_s);
+    }
+}
+
+void TfrmPrincipal::Impressora1Click()
+{
+    if (!FDao)
+        return;
+    TForm_impressora form(FDao->IniFileName(), this);
+    form.exec();
+    FDao->impressora4 = form.Edit4->text();
+    FDao->tipoimpressora4 = form.tipo4->text();
+}
+
+void TfrmPrincipal::Sai1Click()
+{
+    close();
 }
 
 void TfrmPrincipal::AdicionarLog(const QString &linha)
 {
-    FLog->appendPlainText(linha);
+    // The dialogue ends the contact's line with a carriage return before the situation's name;
+    // the log shows that as a line break.
+    QString texto = linha;
+    texto.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    QMetaObject::invokeMethod(
+        Memo1, [memo = Memo1, texto] { memo->appendPlainText(texto); }, Qt::AutoConnection);
+}
+
+void TfrmPrincipal::MostrarImagem(const QByteArray &imagem)
+{
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(imagem))
+        return;
+    Image1->setPixmap(pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -1,20 +1,94 @@
 #pragma once
 
+#include "app/OpcoesPrograma.h"
+
 #include <QMainWindow>
+#include <memory>
+#include <vector>
 
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
+class QPushButton;
+class TBotConversa;
+class TBotDAO;
+class TBotManager;
+class TDialogo;
+class TSerialQueue;
 
-// The operator's main window: service control and the interaction log.
+// The operator's main window: starts the robot's service, registers the pictures the robot sends,
+// opens the printer settings and shows the log of interactions. It owns the conversation managers
+// (one per service start; the newest one, gestor, takes the chat lists) and the dialogue.
 class TfrmPrincipal final : public QMainWindow
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TfrmPrincipal)
 
 public:
-    explicit TfrmPrincipal(QWidget *parent = nullptr);
+    explicit TfrmPrincipal(const TOpcoesPrograma &opcoes = {}, QWidget *parent = nullptr);
+    ~TfrmPrincipal() override;
+    TfrmPrincipal(const TfrmPrincipal &) = delete;
+    TfrmPrincipal &operator=(const TfrmPrincipal &) = delete;
 
+    // The data module, created right after the window; it must outlive the window's use of it.
+    TBotDAO *DataModule() const { return FDao; }
+    void SetDataModule(TBotDAO *dao);
+
+    // Components, in the window's own order.
+    QLabel *Image1;                  // logo; also shows the address picture each time it is sent
+    QFileDialog *OpenPictureDialog1; // picture chooser of the registration buttons
+    QMenuBar *MainMenu1;
+    QMenu *Menu1;
+    QAction *Impressora1; // "Configurações"
+    QAction *Sai1;        // "Sair"
+    QLabel *Image2;       // hidden; holds the picture chosen for registration
+    QLabel *Label3;
+    QPlainTextEdit *Memo1; // the log of interactions
+    QLabel *Image3;        // background
+    QLabel *lblStatus;
+    QPushButton *SpeedButton1; // "Iniciar serviço"
+    QPushButton *SpeedButton2; // "Carregar tabela preço" (hidden)
+    QPushButton *SpeedButton3; // "Carregar endereço"
+
+    // The newest conversation manager; null until the service was started.
+    TBotManager *gestor() const { return Fgestor; }
+    // The dialogue's current conversation.
+    TBotConversa *conversaAtual() const;
+    // The dialogue; null until the service was started once.
+    TDialogo *Dialogo() const { return FDialogo.get(); }
+    // The one queue every manager of this window runs its work through.
+    TSerialQueue &Fila() const { return *FFila; }
+    // Every manager created so far, oldest first.
+    const std::vector<std::unique_ptr<TBotManager>> &Gestores() const { return FGestores; }
+
+    // Handlers.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void Impressora1Click();
+    void Sai1Click();
+
+    // Appends one line to the log; callable from any thread (the append runs on the window's).
     void AdicionarLog(const QString &linha);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    QPlainTextEdit *FLog = nullptr;
+    void BuildLayout();
+    void FormShow();
+    void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
+    void MostrarImagem(const QByteArray &imagem);
+
+    TOpcoesPrograma FOpcoes;
+    TBotDAO *FDao = nullptr;
+    QString FCaptionBase;
+    // Declared so that the managers go first, then the dialogue they call, then their queue.
+    std::unique_ptr<TSerialQueue> FFila;
+    std::unique_ptr<TDialogo> FDialogo;
+    std::vector<std::unique_ptr<TBotManager>> FGestores;
+    TBotManager *Fgestor = nullptr;
 };

@@ -1,0 +1,83 @@
+#include "OpcoesPrograma.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPasta = u"--program-dir"_s;
+const QString kWhatsApp = u"--whatsapp-url"_s;
+const QString kScript = u"--js-url"_s;
+const QString kSair = u"--exit-after-start"_s;
+
+// "--name value" or "--name=value"; advances i past what it took.
+bool valorDe(const QStringList &args, qsizetype &i, const QString &nome, QString &valor, QStringList &erros)
+{
+    const QString &arg = args.at(i);
+    if (arg.startsWith(nome + u'=')) {
+        valor = arg.mid(nome.size() + 1);
+        return true;
+    }
+    if (arg != nome)
+        return false;
+    if (i + 1 >= args.size()) {
+        erros << nome + u" precisa de um valor"_s;
+        return true;
+    }
+    valor = args.at(++i);
+    return true;
+}
+
+// A page address, or a local file given by its path.
+QUrl endereco(const QString &texto)
+{
+    if (QFileInfo::exists(texto))
+        return QUrl::fromLocalFile(QFileInfo(texto).absoluteFilePath());
+    return QUrl::fromUserInput(texto);
+}
+
+} // namespace
+
+QString TOpcoesPrograma::ArquivoPrograma(const QString &executavel) const
+{
+    if (PastaPrograma.isEmpty())
+        return executavel;
+    return QDir(PastaPrograma).absoluteFilePath(QFileInfo(executavel).fileName());
+}
+
+TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
+{
+    TOpcoesPrograma opcoes;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        QString valor;
+        if (valorDe(arguments, i, kPasta, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                opcoes.PastaPrograma = QDir(valor).absolutePath();
+        } else if (valorDe(arguments, i, kWhatsApp, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                opcoes.WhatsAppUrl = endereco(valor);
+        } else if (valorDe(arguments, i, kScript, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                opcoes.JSUrl = endereco(valor).toString();
+        } else if (arg == kSair) {
+            opcoes.SairAposIniciar = true;
+        } else if (arg == u"--help"_s || arg == u"-h"_s) {
+            opcoes.Ajuda = true;
+        }
+    }
+    return opcoes;
+}
+
+QString AjudaOpcoesPrograma()
+{
+    return u"Uso: Pakumo [opções]\n"
+           "  --program-dir PASTA   pasta do ERP.INI, do perfil do servidor e das configurações do\n"
+           "                        WhatsApp (padrão: a pasta do executável)\n"
+           "  --whatsapp-url URL    endereço do WhatsApp Web (padrão: https://web.whatsapp.com/)\n"
+           "  --js-url URL          de onde o script de automação é atualizado\n"
+           "  --exit-after-start    inicia e sai (também sem tela)\n"
+           "  -h, --help            mostra esta ajuda\n"_s;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// What the command line may change in how the program runs. Everything has the installed
+// program's value by default; the demo and tests point the program at their own folder and pages.
+struct TOpcoesPrograma final
+{
+    // Folder of ERP.INI, the server profile, the driver's settings file and script; empty: the
+    // executable's folder.
+    QString PastaPrograma;
+    // The WhatsApp Web address the driver opens; empty: the real one.
+    QUrl WhatsAppUrl;
+    // Where the automation script is refreshed from; empty: the driver's default.
+    QString JSUrl;
+    // Start up and leave (also implied when there is no display).
+    bool SairAposIniciar = false;
+    // --help was asked for.
+    bool Ajuda = false;
+    // Options that were not understood or lack their value; Qt's own options (-platform ...) are
+    // left to the application object and not listed.
+    QStringList Erros;
+
+    // The executable as the driver's engine configuration sees it: inside PastaPrograma when that
+    // is set, so that its settings and folders land there.
+    QString ArquivoPrograma(const QString &executavel) const;
+};
+
+// Reads the program's own options from the command line (arguments[0] is the program).
+TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments);
+
+// The options' description for --help.
+QString AjudaOpcoesPrograma();

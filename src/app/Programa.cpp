@@ -1,0 +1,144 @@
+#include "Programa.h"
+
+#include "AppLogging.h"
+#include "FrmPrincipal.h"
+#include "data/BotDAO.h"
+#include "services/AtualizaVersao.h"
+#include "services/MessageBoxHook.h"
+#include "services/PakumoError.h"
+#include "whatsapp/CEFConfig.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
+{
+    TBotDAOOptions dao;
+    dao.ProgramDir = opcoes.PastaPrograma;
+    dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
+        TAtualizaVersaoEntrada entrada;
+        entrada.CNPJ = cnpj;
+        // The new version runs in this one's place: leave once start-up is over.
+        entrada.OnEncerrar = [] {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        };
+        modulo._versao = entrada.VersaoAtual;
+        modulo._novaversao = atualizaVersao(entrada).NovaVersao;
+    };
+    return dao;
+}
+
+bool PlataformaSemTela(const QStringList &args)
+{
+    QString plataforma = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == u"-platform"_s || args.at(i) == u"--platform"_s)
+            plataforma = args.at(i + 1);
+    }
+    return plataforma.startsWith(u"offscreen"_s) || plataforma.startsWith(u"minimal"_s);
+}
+
+// Settings the browser engine reads from the environment when it starts.
+void PrepararMotor(bool semTela)
+{
+    // Chromium's sandbox refuses to run as root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (semTela) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--disable-gpu"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void Escrever(FILE *saida, const QString &texto)
+{
+    std::fputs(texto.toLocal8Bit().constData(), saida);
+    std::fflush(saida);
+}
+
+} // namespace
+
+TPrograma::TPrograma(const TOpcoesPrograma &opcoes)
+    : FJanela(std::make_unique<TfrmPrincipal>(opcoes))
+    , FDao(std::make_unique<TBotDAO>(OpcoesDataModule(opcoes)))
+{
+    FJanela->SetDataModule(FDao.get());
+}
+
+TPrograma::~TPrograma()
+{
+    FJanela.reset();
+}
+
+int ExecutarPrograma(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const TOpcoesPrograma opcoes = LerOpcoesPrograma(args);
+    if (opcoes.Ajuda) {
+        Escrever(stdout, AjudaOpcoesPrograma());
+        return 0;
+    }
+    if (!opcoes.Erros.isEmpty()) {
+        Escrever(stderr, opcoes.Erros.join(u'\n') + u"\n\n"_s + AjudaOpcoesPrograma());
+        return 2;
+    }
+
+    const bool semTela = PlataformaSemTela(args);
+    PrepararMotor(semTela);
+
+    // The browser engine's process check comes before anything else.
+    std::unique_ptr<TCEFConfig> motor;
+    try {
+        motor = std::make_unique<TCEFConfig>(
+            opcoes.ArquivoPrograma(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath()));
+        if (!opcoes.JSUrl.isEmpty())
+            motor->SetJSUrl(opcoes.JSUrl);
+        if (!motor->StartMainProcess())
+            return 0;
+    } catch (const std::exception &e) {
+        Escrever(stderr, QString::fromUtf8(e.what()) + u'\n');
+        return 1;
+    }
+
+    int resultado = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(u"Pakumo"_s);
+        QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
+
+        const bool sair = opcoes.SairAposIniciar || semTela ||
+                          QGuiApplication::platformName() == u"offscreen"_s;
+        // A run that leaves by itself has nobody to answer a message box.
+        std::unique_ptr<TMessageBoxRecorder> caixas;
+        if (sair)
+            caixas = std::make_unique<TMessageBoxRecorder>();
+
+        {
+            TPrograma programa(opcoes);
+            programa.Janela().show();
+            if (sair)
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            resultado = app.exec();
+        }
+        if (caixas) {
+            for (const QString &texto : caixas->Texts())
+                qCWarning(lcApp).noquote() << "mensagem:" << texto;
+        }
+        // The engine's profile goes while the application still exists.
+        motor.reset();
+    }
+    return resultado;
+}
