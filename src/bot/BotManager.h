@@ -2,6 +2,7 @@
 
 #include "bot/BotConversa.h"
 #include "bot/ConversaTypes.h"
+#include "bot/SerialQueue.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,6 @@
 class IZaptoSender;
 class TChatList;
 class TMessagesClass;
-class TSerialQueue;
 
 // Takes the driver's unread-message lists, keeps one conversation per contact, drops repeated
 // messages, holds at most Simultaneos conversations (later contacts wait), ends silent conversations
