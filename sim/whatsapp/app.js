@@ -287,7 +287,7 @@
   }
 
   function panelContacts() {
-    const ids = new Set(['5581998765432@c.us', '5581987654321@c.us', '5511987654321@c.us']);
+    const ids = new Set(M.Session.addressBook.map((entry) => entry.id));
     for (const id of transcripts.keys()) ids.add(id);
     for (const c of M.Contact.models) if (c.isUser && !c.isMe) ids.add(c.id);
     return Array.from(ids);
@@ -296,14 +296,15 @@
   function renderPanel() {
     const select = $('panel-contact');
     const ids = panelContacts();
-    if (select.options.length !== ids.length || Array.from(select.options).some((o, i) => o.value !== ids[i])) {
+    const labels = ids.map((id) => customerName(id) + ' (' + M.Util.formatNumber(id) + ')');
+    if (select.options.length !== ids.length || Array.from(select.options).some((o, i) => o.value !== ids[i] || o.textContent !== labels[i])) {
       select.textContent = '';
-      for (const id of ids) {
+      ids.forEach((id, i) => {
         const option = document.createElement('option');
         option.value = id;
-        option.textContent = displayName(id) + ' (' + M.Util.formatNumber(id) + ')';
+        option.textContent = labels[i];
         select.appendChild(option);
-      }
+      });
     }
     select.value = panelContact;
     const box = $('panel-messages');
@@ -318,11 +319,14 @@
     $('panel-status').textContent = on ? 'Conectado a ' + M.Util.formatNumber(M.Conn.me) : 'Aguardando login do WhatsApp Web';
   }
 
-  const names = {
-    '5581998765432@c.us': 'Maria',
-    '5581987654321@c.us': 'João',
-    '5511987654321@c.us': 'Ana',
-  };
+  // Names the customers give themselves (their push names), by id.
+  const names = {};
+  for (const entry of M.Session.addressBook) names[entry.id] = entry.pushname;
+
+  function customerName(id) {
+    const entry = M.Session.addressBook.find((e) => e.id === id);
+    return (entry && entry.name) || names[id] || displayName(id);
+  }
 
   function panelSend(extra) {
     const textarea = $('panel-text');

@@ -780,6 +780,8 @@
       Contact.reset();
     },
 
+    addressBook: addressBook,
+
     setOwnNumber(number) {
       if (Conn.loggedIn) throw new Error('the own number is set before logging in');
       Conn.me = toChatId(number);
