@@ -55,7 +55,9 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         FBuffers.remove(socket);
 
-        const QUrl url(QString::fromLatin1("http://stub") + QString::fromLatin1(request.rawTarget));
+        // A request sent to a proxy names the whole address (absolute form).
+        const QString target = QString::fromLatin1(request.rawTarget);
+        const QUrl url(target.startsWith(u'/') ? QString::fromLatin1("http://stub") + target : target);
         request.path = url.path();
         request.query = QUrlQuery(url);
 
