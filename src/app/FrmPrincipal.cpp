@@ -9,6 +9,11 @@
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
+#include "whatsapp/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "whatsapp/Zapto.h"
+#include "whatsapp/ZaptoAdjusteNumber.h"
+#include "whatsapp/ZaptoConfig.h"
+#include "whatsapp/ZaptoJS.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -50,6 +55,7 @@ TfrmPrincipal::TfrmPrincipal(const TOpcoesPrograma &opcoes, QWidget *parent)
     , FCaptionBase(kCaption)
     , FFila(std::make_unique<TSerialQueue>())
 {
+    CreateZapto();
     BuildLayout();
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -60,6 +66,31 @@ TfrmPrincipal::TfrmPrincipal(const TOpcoesPrograma &opcoes, QWidget *parent)
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::CreateZapto()
+{
+    Zapto1 = new TZapto(this);
+    Zapto1->ZaptoJS()->SetAutoUpdateTimeOut(10);
+    Zapto1->Config()->SetAutoDelay(0);
+    Zapto1->AjustNumber()->SetLengthPhone(8);
+    Zapto1->AjustNumber()->SetDDIDefault(55);
+    Zapto1->SetFormQrCodeType(Ft_Http);
+    if (!FOpcoes.WhatsAppUrl.isEmpty())
+        Zapto1->SetWhatsAppUrl(FOpcoes.WhatsAppUrl);
+    Zapto1->OnGetUnReadMessages = [this](const TChatList &Chats) { Zapto1GetUnReadMessages(Chats); };
+    Zapto1->OnConnected = [this](QObject *) { Zapto1Connected(); };
+    Zapto1->Loaded();
+}
+
+void TfrmPrincipal::CreateDialogo()
+{
+    FDialogo = std::make_unique<TDialogo>(*FDao, *Zapto1);
+    FDialogo->OnLog = [this](const QString &linha) { AdicionarLog(linha); };
+    FDialogo->OnMostrarEndereco = [this](const QByteArray &imagem) {
+        // The picture may come from any thread; the window's controls belong to the main one.
+        QMetaObject::invokeMethod(this, [this, imagem] { MostrarImagem(imagem); }, Qt::AutoConnection);
+    };
+}
 
 void TfrmPrincipal::SetDataModule(TBotDAO *dao)
 {
@@ -86,7 +117,16 @@ void TfrmPrincipal::FormShow()
 
 void TfrmPrincipal::closeEvent(QCloseEvent *event)
 {
-    event->accept();
+    // The driver's shutdown asks the operator first; a No keeps the window open.
+    try {
+        Zapto1->ShutDown(true);
+        event->accept();
+    } catch (const EPakumoAbort &) {
+        event->ignore();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "encerramento:" << e.what();
+        event->accept();
+    }
 }
 
 void TfrmPrincipal::SpeedButton1Click()
@@ -99,6 +139,8 @@ void TfrmPrincipal::SpeedButton1Click()
             return;
         }
 
+        if (!FDialogo)
+            CreateDialogo();
         auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
         gestor->OnInteracao = [this](TBotConversa *conversa) {
             if (FDialogo)
@@ -109,6 +151,13 @@ void TfrmPrincipal::SpeedButton1Click()
         gestor->TempoInatividade = 300000;
         Fgestor = gestor.get();
         FGestores.push_back(std::move(gestor));
+
+        if (!Zapto1->Auth(false)) {
+            Zapto1->SetFormQrCodeType(Ft_Http);
+            Zapto1->FormQrCodeStart(true);
+        }
+        if (!Zapto1->FormQrCodeShowing())
+            Zapto1->SetFormQrCodeShowing(true);
     });
 }
 
@@ -163,6 +212,18 @@ void TfrmPrincipal::Impressora1Click()
 void TfrmPrincipal::Sai1Click()
 {
     close();
+}
+
+void TfrmPrincipal::Zapto1Connected()
+{
+    lblStatus->setText(u"ONLINE"_s);
+}
+
+void TfrmPrincipal::Zapto1GetUnReadMessages(const TChatList &Chats)
+{
+    // Chat lists go to the newest manager; the driver delivers none before a service start.
+    if (Fgestor)
+        Fgestor->AdministrarChatList(*Zapto1, Chats);
 }
 
 void TfrmPrincipal::AdicionarLog(const QString &linha)

@@ -17,7 +17,9 @@ class TBotConversa;
 class TBotDAO;
 class TBotManager;
 class TDialogo;
+class TChatList;
 class TSerialQueue;
+class TZapto;
 
 // The operator's main window: starts the robot's service, registers the pictures the robot sends,
 // opens the printer settings and shows the log of interactions. It owns the conversation managers
@@ -37,6 +39,7 @@ public:
     void SetDataModule(TBotDAO *dao);
 
     // Components, in the window's own order.
+    TZapto *Zapto1; // the WhatsApp driver
     QLabel *Image1;                  // logo; also shows the address picture each time it is sent
     QFileDialog *OpenPictureDialog1; // picture chooser of the registration buttons
     QMenuBar *MainMenu1;
@@ -69,6 +72,8 @@ public:
     void SpeedButton3Click();
     void Impressora1Click();
     void Sai1Click();
+    void Zapto1Connected();
+    void Zapto1GetUnReadMessages(const TChatList &Chats);
 
     // Appends one line to the log; callable from any thread (the append runs on the window's).
     void AdicionarLog(const QString &linha);
@@ -79,6 +84,8 @@ protected:
 
 private:
     void BuildLayout();
+    void CreateZapto();
+    void CreateDialogo();
     void FormShow();
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
     void MostrarImagem(const QByteArray &imagem);

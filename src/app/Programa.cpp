@@ -27,9 +27,10 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
     dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
-        // The new version runs in this one's place: leave once start-up is over.
+        // The new version runs in this one's place: leave once start-up is over, without the
+        // close question of the main window.
         entrada.OnEncerrar = [] {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         };
         modulo._versao = entrada.VersaoAtual;
         modulo._novaversao = atualizaVersao(entrada).NovaVersao;
@@ -129,8 +130,9 @@ int ExecutarPrograma(int argc, char *argv[])
         {
             TPrograma programa(opcoes);
             programa.Janela().show();
+            // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             if (sair)
-                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
             resultado = app.exec();
         }
         if (caixas) {

@@ -1,0 +1,153 @@
+#include "ProgramaFixture.h"
+
+#include "services/funcoes.h"
+#include "whatsapp/ConsoleBrowser.h"
+#include "whatsapp/ConsolePage.h"
+#include "whatsapp/FrmConsole.h"
+#include "whatsapp/Zapto.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace pakumo::test {
+
+namespace {
+
+void escreve(const QString &arquivo, const QByteArray &conteudo)
+{
+    QFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write a fixture file");
+    saida.write(conteudo);
+}
+
+// The server profile as the ERP writes it: a 12-character label, then the scrambled value.
+QByteArray perfil(const TestDatabase &db)
+{
+    const auto linha = [](const char *rotulo, const QString &valor) {
+        return QString::fromLatin1(rotulo).leftJustified(12, u'.', true) + Desencripta(valor) + u"\r\n"_s;
+    };
+    return (linha("EMPRESA", u"kestral"_s) + linha("ESTACAO", u"01"_s) + linha("BANCO", db.name()) +
+            linha("SERVIDOR", db.host()) + linha("USUARIO", db.user()) + linha("SENHA", db.password()) +
+            linha("PORTA", QString::number(db.port())))
+        .toUtf8();
+}
+
+QString sim()
+{
+    return QStringLiteral(PAKUMO_SOURCE_DIR "/sim");
+}
+
+} // namespace
+
+ProgramaTest::ProgramaTest()
+{
+    if (!FPasta.isValid())
+        throw std::runtime_error("no temporary folder");
+
+    db.exec(u"insert into parametros (empresa, fantasia, fone, site, google_chave, "
+            "motoboy_horaini_funcionamento, motoboy_horafin_funcionamento, lisqueta_tempocoleta, "
+            "lisqueta_calculokm) values (1, 'KESTRAL MOTOS', '(81) 3333-4444', '"_s +
+            enderecos.baseUrl().toString(QUrl::StripTrailingSlash) +
+            u"', 'chave-teste', '00:00:00', '23:59:59', 30, 'R')"_s);
+    db.exec(u"insert into cidade (codigo, nome, uf) values (1, 'RECIFE', 'PE')"_s);
+    db.exec(u"insert into cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, "
+            "ativo, opcao, endereco, numero, cidade) values (1, 'PADARIA DA MARIA', 'AUTOMATICO', -8.05, "
+            "-34.9, '1', '81 99876-5432', 'S', 'CLIENTE', 'RUA DA HORA', '120', 1)"_s);
+
+    escreve(pasta(u"LOJA.CFG"_s), perfil(db));
+    escreve(pasta(u"ERP.INI"_s), "[SERVIDOR]\r\nSERVIDOR LOGADO=LOJA\r\n");
+    if (!QFile::copy(sim() + u"/js.abr"_s, pasta(u"js.abr"_s)))
+        throw std::runtime_error("cannot copy the automation script");
+
+    motor = std::make_unique<TCEFConfig>(pasta(u"Pakumo"_s));
+    // Nothing to download: a refused address, and a script loaded just now.
+    motor->SetJSUrl(u"http://127.0.0.1:9/js.abr"_s);
+    motor->StartMainProcess();
+    motor->SetPathJsUpdate(QDateTime::currentDateTime());
+}
+
+ProgramaTest::~ProgramaTest()
+{
+    if (programa) {
+        TZapto *zapto = janela().Zapto1;
+        if (zapto->Console()) {
+            try {
+                zapto->Disconnect();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "disconnect: " << e.what();
+            }
+        }
+        programa.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    motor.reset();
+}
+
+void ProgramaTest::inicia()
+{
+    TOpcoesPrograma opcoes;
+    opcoes.PastaPrograma = FPasta.path();
+    opcoes.WhatsAppUrl = QUrl::fromLocalFile(sim() + u"/whatsapp/index.html"_s);
+    opcoes.WhatsAppUrl.setQuery(u"qr=0"_s);
+    programa = std::make_unique<TPrograma>(opcoes);
+    janela().show();
+}
+
+bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
+{
+    if (condicao())
+        return true;
+    QEventLoop loop;
+    QTimer vez;
+    QObject::connect(&vez, &QTimer::timeout, &loop, [&] {
+        if (condicao())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    vez.start(20);
+    loop.exec();
+    return condicao();
+}
+
+QVariant ProgramaTest::naPagina(const QString &script)
+{
+    TFrmConsole *console = janela().Zapto1->Console();
+    if (!console || !console->Browser() || !console->Browser()->Page())
+        return {};
+    QVariant valor;
+    bool pronto = false;
+    console->Browser()->Page()->runJavaScript(script, [&](const QVariant &resultado) {
+        valor = resultado;
+        pronto = true;
+    });
+    aguarda([&] { return pronto; });
+    return valor;
+}
+
+QJsonArray ProgramaTest::listaDaPagina(const QString &chamada)
+{
+    const QString texto = naPagina(u"JSON.stringify("_s + chamada + u")"_s).toString();
+    return QJsonDocument::fromJson(texto.toUtf8()).array();
+}
+
+QVariant ProgramaTest::escalar(const QString &sql) const
+{
+    QSqlQuery consulta(db.connection());
+    if (!consulta.exec(sql) || !consulta.next())
+        throw std::runtime_error((consulta.lastError().text() + u" in: "_s + sql).toStdString());
+    return consulta.value(0);
+}
+
+} // namespace pakumo::test

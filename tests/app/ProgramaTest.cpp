@@ -1,0 +1,90 @@
+// Start-up of the program and the checks of "Iniciar serviço" that need no WhatsApp page.
+#include "ProgramaFixture.h"
+
+#include "app/OpcoesPrograma.h"
+#include "services/funcoes.h"
+#include "whatsapp/FrmConsole.h"
+#include "whatsapp/Zapto.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace pakumo::test;
+
+TEST_F(ProgramaTest, StartsWithTheWindowThenTheDataModuleOnTheErp)
+{
+    inicia();
+
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(janela().windowTitle(), u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
+    EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
+    EXPECT_TRUE(janela().Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(janela().SpeedButton1->isVisible());
+    EXPECT_FALSE(janela().SpeedButton2->isVisible());
+    EXPECT_EQ(janela().gestor(), nullptr);
+    EXPECT_EQ(janela().Zapto1->Console(), nullptr);
+    // The data module found the ERP through ERP.INI and the profile and upgraded its schema.
+    EXPECT_EQ(dao().qparametros.FieldByName(u"fantasia"_s).AsString(), u"KESTRAL MOTOS"_s);
+    EXPECT_EQ(dao().horario_atendimento, u"das 00:00 às 23:59"_s);
+    EXPECT_EQ(escalar(u"select count(*) from information_schema.tables where table_schema = database() "
+                      "and table_name = 'tbl_endereco'"_s)
+                  .toInt(),
+              1);
+
+    // Shown again, the caption does not grow.
+    janela().hide();
+    janela().show();
+    EXPECT_EQ(janela().windowTitle(), u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
+}
+
+TEST_F(ProgramaTest, WithoutTheGoogleKeyTheServiceDoesNotStart)
+{
+    db.exec(u"update parametros set google_chave = '' where empresa = 1"_s);
+    inicia();
+
+    janela().SpeedButton1->click();
+
+    EXPECT_EQ(caixas.Texts(), QStringList{u"Chave credencial do Google não configurada no sistema."_s});
+    EXPECT_EQ(janela().gestor(), nullptr);
+    EXPECT_TRUE(janela().Gestores().empty());
+    EXPECT_EQ(janela().Zapto1->Console(), nullptr);
+    EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
+}
+
+TEST_F(ProgramaTest, WithoutAnErpTheWindowStillComesUpAndTheServiceDoesNotStart)
+{
+    QFile::remove(pasta(u"LOJA.CFG"_s));
+    inicia();
+
+    ASSERT_EQ(caixas.Texts().size(), 1);
+    EXPECT_TRUE(caixas.Texts().first().startsWith(u"Instale o MYSQL SERVER ou configure corretamente. "_s));
+    EXPECT_TRUE(janela().isVisible());
+
+    janela().SpeedButton1->click();
+    EXPECT_EQ(caixas.Texts().last(), u"Chave credencial do Google não configurada no sistema."_s);
+    EXPECT_EQ(janela().gestor(), nullptr);
+}
+
+TEST(OpcoesPrograma, ReadsItsOwnOptionsAndLeavesQtsAlone)
+{
+    const TOpcoesPrograma nada = LerOpcoesPrograma({u"Pakumo"_s, u"-platform"_s, u"offscreen"_s});
+    EXPECT_TRUE(nada.PastaPrograma.isEmpty());
+    EXPECT_TRUE(nada.WhatsAppUrl.isEmpty());
+    EXPECT_FALSE(nada.SairAposIniciar);
+    EXPECT_TRUE(nada.Erros.isEmpty());
+
+    const TOpcoesPrograma tudo = LerOpcoesPrograma(
+        {u"Pakumo"_s, u"--program-dir=/tmp/loja"_s, u"--whatsapp-url"_s, u"http://127.0.0.1:8080/index.html?qr=0"_s,
+         u"--js-url"_s, u"http://127.0.0.1:8080/js.abr"_s, u"--exit-after-start"_s});
+    EXPECT_EQ(tudo.PastaPrograma, u"/tmp/loja"_s);
+    EXPECT_EQ(tudo.WhatsAppUrl, QUrl(u"http://127.0.0.1:8080/index.html?qr=0"_s));
+    EXPECT_EQ(tudo.JSUrl, u"http://127.0.0.1:8080/js.abr"_s);
+    EXPECT_TRUE(tudo.SairAposIniciar);
+    EXPECT_EQ(tudo.ArquivoPrograma(u"/opt/bin/Pakumo"_s), u"/tmp/loja/Pakumo"_s);
+    EXPECT_EQ(nada.ArquivoPrograma(u"/opt/bin/Pakumo"_s), u"/opt/bin/Pakumo"_s);
+
+    const TOpcoesPrograma faltando = LerOpcoesPrograma({u"Pakumo"_s, u"--program-dir"_s});
+    EXPECT_EQ(faltando.Erros, QStringList{u"--program-dir precisa de um valor"_s});
+}
