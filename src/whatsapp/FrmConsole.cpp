@@ -1,0 +1,507 @@
+#include "whatsapp/FrmConsole.h"
+
+#include "services/PakumoError.h"
+#include "whatsapp/BrowserNetwork.h"
+#include "whatsapp/CEFConfig.h"
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ConsoleBrowser.h"
+#include "whatsapp/FrmConfigNetWork.h"
+#include "whatsapp/FrmConsoleOwner.h"
+#include "whatsapp/FrmQRCode.h"
+#include "whatsapp/QrCodeRecords.h"
+#include "whatsapp/ZaptoConfig.h"
+#include "whatsapp/ZaptoJS.h"
+#include "whatsapp/ZaptoText.h"
+#include "whatsapp/ZaptoUtils.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<TFrmConsole> gFrmConsole;
+
+constexpr int kMonitoringInterval = 10000;
+constexpr int kConnectInterval = 1000;
+constexpr int kCreateTimeOut = 15000;
+
+// Total and available physical memory in bytes, from the kernel.
+struct TSystemMemory
+{
+    qint64 Total = 0;
+    qint64 Available = 0;
+};
+
+TSystemMemory systemMemory()
+{
+    TSystemMemory memory;
+    QFile meminfo(u"/proc/meminfo"_s);
+    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return memory;
+    // Files of /proc report no size: read them whole.
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        const auto kib = [&line](int from) {
+            return line.mid(from).simplified().split(' ').value(0).toLongLong() * 1024;
+        };
+        if (line.startsWith("MemTotal:"))
+            memory.Total = kib(9);
+        else if (line.startsWith("MemAvailable:"))
+            memory.Available = kib(13);
+    }
+    return memory;
+}
+
+} // namespace
+
+TFrmConsole *FrmConsole()
+{
+    return gFrmConsole;
+}
+
+TFrmConsole::TFrmConsole(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , FConsoleLines([this](const QString &line) { RouteConsoleLine(line); })
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"TZapto component"_s);
+    BuildLayout();
+    resize(885, 519);
+
+    FDirTemp = QDir::tempPath() + u'/';
+    Fzoom = 1;
+    FCanClose = false;
+    FCountBattery = 0;
+
+    FrmQRCode = new TFrmQRCode(this);
+    FrmQRCode->CLoseForm = [this](QObject *) { Int_FrmQRCodeClose(); };
+    FrmQRCode->OnTimerGetQrCode = [this](QObject *) { OnTimerGetQrCode(); };
+    FrmQRCode->hide();
+
+    FNetwork = new TBrowserNetwork(this);
+    Chromium1 = new TConsoleBrowser(this);
+    Chromium1->SetNetwork(FNetwork);
+    Chromium1->SetDefaultUrl(QUrl(ZaptoWhatsAppWebUrl.toString()));
+    Chromium1->OnAfterCreated = [this] { OnAfterCreated(); };
+    Chromium1->OnTitleChange = [this](const QString &title) { OnTitleChange(title); };
+    Chromium1->OnConsoleMessage = [this](const QString &message) { OnConsoleMessage(message); };
+    Chromium1->OnClose = [this] { OnClose(); };
+    if (TCEFConfig *cef = GlobalCEFApp())
+        cef->SetChromium(Chromium1);
+
+    FTimerMonitoring = new QTimer(this);
+    FTimerMonitoring->setInterval(kMonitoringInterval);
+    connect(FTimerMonitoring, &QTimer::timeout, this, [this] { OnTimerMonitoring(); });
+    FTimerConnect = new QTimer(this);
+    FTimerConnect->setInterval(kConnectInterval);
+    connect(FTimerConnect, &QTimer::timeout, this, [this] { OnTimerConnect(); });
+    // Battery every third minute at the monitoring pace.
+    FCountBatteryMax = (60 / (kMonitoringInterval / 1000)) * 3;
+
+    gFrmConsole = this;
+}
+
+TFrmConsole::~TFrmConsole()
+{
+    // Nothing of the page may reach a half-destroyed window.
+    Chromium1->OnConsoleMessage = nullptr;
+    Chromium1->OnTitleChange = nullptr;
+    Chromium1->OnClose = nullptr;
+    Chromium1->OnAfterCreated = nullptr;
+    FConsoleLines.Clear();
+    FrmQRCode->SetPodeFechar(true);
+    FrmQRCode->OnTimerGetQrCode = nullptr;
+    FrmQRCode->CLoseForm = nullptr;
+    FTimerConnect->stop();
+    FTimerMonitoring->stop();
+    if (TCEFConfig *cef = GlobalCEFApp(); cef && cef->Chromium() == Chromium1)
+        cef->SetChromium(nullptr);
+    if (gFrmConsole == this)
+        gFrmConsole = nullptr;
+    FHeaderAtual = Th_Destroy;
+    if (OnNotificationCenter) {
+        try {
+            OnNotificationCenter(Th_Destroy, QString(), nullptr);
+        } catch (...) {
+            // A destructor has nobody to tell.
+        }
+    }
+}
+
+void TFrmConsole::BuildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Pnl_Geral = new QFrame(this);
+    Pnl_Geral->setObjectName(u"Pnl_Geral"_s);
+    Pnl_Geral->setFrameShape(QFrame::NoFrame);
+    auto *geral = new QVBoxLayout(Pnl_Geral);
+    geral->setContentsMargins(0, 0, 0, 0);
+    CEFWindowParent1 = new QWidget(Pnl_Geral);
+    CEFWindowParent1->setObjectName(u"CEFWindowParent1"_s);
+    geral->addWidget(CEFWindowParent1);
+    layout->addWidget(Pnl_Geral, 1);
+
+    Pnl_Top = new QFrame(this);
+    Pnl_Top->setObjectName(u"Pnl_Top"_s);
+    Pnl_Top->setFrameShape(QFrame::Box);
+    Pnl_Top->setFixedHeight(22);
+    Pnl_Top->setAutoFillBackground(true);
+    QPalette palette = Pnl_Top->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    Pnl_Top->setPalette(palette);
+    auto *bar = new QHBoxLayout(Pnl_Top);
+    bar->setContentsMargins(4, 0, 4, 0);
+    Img_LogoZapto = new QLabel(u"Z"_s, Pnl_Top);
+    Img_Brasil = new QLabel(u"🇧🇷"_s, Pnl_Top);
+    Img_LogoZapto->setObjectName(u"Img_LogoZapto"_s);
+    Img_Brasil->setObjectName(u"Img_Brasil"_s);
+    Lbl_Caption = new QLabel(Pnl_Top);
+    Lbl_Caption->setObjectName(u"Lbl_Caption"_s);
+    Lbl_Caption->setAlignment(Qt::AlignCenter);
+    Lbl_Caption->setStyleSheet(u"color: silver;"_s);
+    lbl_Versao = new QLabel(Pnl_Top);
+    lbl_Versao->setObjectName(u"lbl_Versao"_s);
+    lbl_Versao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = lbl_Versao->font();
+    small.setPixelSize(9);
+    lbl_Versao->setFont(small);
+    bar->addWidget(Img_LogoZapto);
+    bar->addWidget(Lbl_Caption, 1);
+    bar->addWidget(lbl_Versao);
+    bar->addWidget(Img_Brasil);
+    layout->addWidget(Pnl_Top);
+
+    for (QWidget *hover : {static_cast<QWidget *>(lbl_Versao), static_cast<QWidget *>(Img_LogoZapto),
+                           static_cast<QWidget *>(Img_Brasil)})
+        hover->installEventFilter(this);
+}
+
+TFrmConsoleOwner *TFrmConsole::OwnerForm() const
+{
+    return FOwner;
+}
+
+void TFrmConsole::SetOwnerForm(TFrmConsoleOwner *Value)
+{
+    if (Value == FOwner)
+        return;
+    FOwner = Value;
+    if (Value && (!GlobalCEFApp() || !Value->ZaptoJS() || !Value->ZaptoJS()->Ready()))
+        throw EPakumoError(TZaptoText::Text(Tx_GlobalEngineMissing));
+}
+
+const TChatList *TFrmConsole::ChatList() const
+{
+    return FChatList.get();
+}
+
+QUrl TFrmConsole::WhatsAppUrl() const
+{
+    return Chromium1->DefaultUrl();
+}
+
+void TFrmConsole::SetWhatsAppUrl(const QUrl &Value)
+{
+    Chromium1->SetDefaultUrl(Value);
+}
+
+void TFrmConsole::Form_Start()
+{
+    LPaginaId = 0;
+    Pnl_Geral->setEnabled(true);
+    setFixedSize(1000, 605);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFrmConsole::Form_Normal()
+{
+    if (FOwner && FOwner->Config())
+        SetZoom(FOwner->Config()->Zoom());
+    Pnl_Geral->setEnabled(true);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(1000, 605);
+    LPaginaId = 20;
+}
+
+void TFrmConsole::ResetEvents()
+{
+    FHandlersAttached = false;
+}
+
+void TFrmConsole::AttachEvents()
+{
+    FHandlersAttached = true;
+}
+
+void TFrmConsole::CheckConnected() const
+{
+    if (!FConectado)
+        throw EPakumoError(TZaptoText::Text(Tx_NotConnected));
+}
+
+void TFrmConsole::Connect()
+{
+    if (TCEFConfig *cef = GlobalCEFApp(); cef && cef->ErrorInt())
+        return;
+    if (FConectado) {
+        FTimerMonitoring->start();
+        AttachEvents();
+        return;
+    }
+    Form_Start();
+    SendNotificationCenterDirect(Th_Connecting);
+
+    QElapsedTimer clock;
+    clock.start();
+    FConectado = Chromium1->CreateBrowser(CEFWindowParent1);
+    for (;;) {
+        FConectado = Chromium1->Initialized();
+        if (FConectado || clock.elapsed() >= kCreateTimeOut)
+            break;
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    if (FConectado)
+        FTimerMonitoring->start();
+    else
+        FTimerMonitoring->stop();
+    if (!FConectado) {
+        SendNotificationCenterDirect(Th_Disconnected);
+        throw EPakumoError(TZaptoText::Text(Tx_ErrorCreatingBrowser));
+    }
+    AttachEvents();
+}
+
+void TFrmConsole::DisConnect()
+{
+    if (!FConectado)
+        return;
+    try {
+        FrmQRCode->TimerGetQrCode()->stop();
+        FTimerConnect->stop();
+        FTimerMonitoring->stop();
+        try {
+            StopMonitor();
+        } catch (const std::exception &) {
+            // The page may be gone already.
+        }
+        ClearLastQrcodeCtr();
+        Chromium1->StopLoad();
+        Chromium1->CloseBrowser();
+        SleepNoFreeze(200);
+        LPaginaId = 0;
+    } catch (...) {
+        FConectado = false;
+        throw;
+    }
+    FConectado = false;
+}
+
+void TFrmConsole::StopWebBrowser()
+{
+    LPaginaId = 0;
+    try {
+        StopMonitor();
+    } catch (const std::exception &) {
+        // Not connected: nothing to stop in the page.
+    }
+    FTimerConnect->stop();
+    FTimerMonitoring->stop();
+    Chromium1->StopLoad();
+    SendNotificationCenterDirect(Th_Abort);
+    LPaginaId = 0;
+}
+
+void TFrmConsole::ReloaderWeb()
+{
+    if (!FConectado)
+        return;
+    Chromium1->StopLoad();
+    Chromium1->ReloadIgnoreCache();
+}
+
+void TFrmConsole::SetZoom(int Pvalue)
+{
+    if (Pvalue == Fzoom)
+        return;
+    Fzoom = Pvalue;
+    Chromium1->ResetZoom();
+    for (int step = 0; step < -Pvalue; ++step)
+        Chromium1->ZoomStepDown();
+}
+
+void TFrmConsole::ReleaseConnection()
+{
+    FgettingContact = false;
+    QCoreApplication::processEvents();
+    SendNotificationCenterDirect(Th_Initialized);
+}
+
+bool TFrmConsole::ConfigureNetWork()
+{
+    return TFrmConfigNetWork::ConfigureNetWork(*FNetwork, [this] { ReloaderWeb(); });
+}
+
+void TFrmConsole::SendNotificationCenterDirect(TTypeHeader PValor, TZaptoObject *PSender)
+{
+    FHeaderAtual = PValor;
+    if (OnNotificationCenter)
+        OnNotificationCenter(PValor, QString(), PSender);
+    QCoreApplication::processEvents();
+}
+
+void TFrmConsole::RequestCloseZapto()
+{
+    if (FClosing)
+        return;
+    FClosing = true;
+    FDestroyingSent = false;
+    FCanClose = false;
+    SendNotificationCenterDirect(Th_Disconnecting);
+    ResetEvents();
+    hide();
+    const bool browserCloses = FConectado && Chromium1->Initialized();
+    try {
+        DisConnect();
+    } catch (const std::exception &) {
+        // Closing goes on: the browser is gone either way.
+    }
+    // Without a browser nothing will report it gone.
+    if (!browserCloses)
+        QMetaObject::invokeMethod(this, &TFrmConsole::BrowserDestroyMsg, Qt::QueuedConnection);
+    while (!FDestroyingSent)
+        SleepNoFreeze(20);
+    SleepNoFreeze(200);
+    FCanClose = true;
+    close();
+}
+
+void TFrmConsole::BrowserDestroyMsg()
+{
+    SleepNoFreeze(10);
+    SendNotificationCenterDirect(Th_Disconnected);
+    // Th_Destroying means the window is going: only the close sequence sends it.
+    if (!FClosing)
+        return;
+    SleepNoFreeze(150);
+    SendNotificationCenterDirect(Th_Destroying);
+    FDestroyingSent = true;
+    SleepNoFreeze(10);
+}
+
+void TFrmConsole::OnAfterCreated()
+{
+    FTimerConnect->start();
+}
+
+void TFrmConsole::OnClose()
+{
+    QMetaObject::invokeMethod(this, &TFrmConsole::BrowserDestroyMsg, Qt::QueuedConnection);
+}
+
+void TFrmConsole::OnTitleChange(const QString &)
+{
+    if (!FHandlersAttached)
+        return;
+    ++LPaginaId;
+    if (LPaginaId >= 4 && LPaginaId <= 9) {
+        Form_Normal();
+        if (OnNotificationCenter)
+            SendNotificationCenterDirect(Th_Connected);
+    }
+    // The login code in the page itself is shown two steps smaller.
+    if (LPaginaId <= 3 && FFormType == Ft_Http)
+        SetZoom(-2);
+}
+
+void TFrmConsole::ExecuteJS(const QString &PScript, bool PDirect, const QString &Purl, int pStartline)
+{
+    Q_UNUSED(Purl);
+    Q_UNUSED(pStartline);
+    if (TCEFConfig *cef = GlobalCEFApp(); cef && cef->ErrorInt())
+        return;
+    CheckConnected();
+    if (!Chromium1->Initialized())
+        return;
+    if (PDirect) {
+        Chromium1->ExecuteJavaScript(PScript);
+        return;
+    }
+    // Queued: runs from the event loop in the order queued; nothing if the window is gone.
+    QMetaObject::invokeMethod(
+        this, [this, PScript] { Chromium1->ExecuteJavaScript(PScript); }, Qt::QueuedConnection);
+}
+
+void TFrmConsole::ExecuteJSDir(const QString &PScript, const QString &Purl, int pStartline)
+{
+    Q_UNUSED(Purl);
+    Q_UNUSED(pStartline);
+    Chromium1->ExecuteJavaScript(PScript);
+}
+
+void TFrmConsole::closeEvent(QCloseEvent *event)
+{
+    if (!FCanClose) {
+        // Closing by the user only hides the window.
+        hide();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TFrmConsole::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        // Minimising hides the window instead.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        QTimer::singleShot(0, this, [this] { hide(); });
+    }
+}
+
+void TFrmConsole::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Lbl_Caption->setText(TZaptoText::Text(Tx_ComponentCaption));
+    lbl_Versao->setText(u"V. "_s + ZaptoComponentVersion.toString());
+}
+
+bool TFrmConsole::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter &&
+        (watched == lbl_Versao || watched == Img_LogoZapto || watched == Img_Brasil))
+        lbl_VersaoMouseEnter();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmConsole::lbl_VersaoMouseEnter()
+{
+    const TSystemMemory memory = systemMemory();
+    const qint64 load = memory.Total > 0 ? (memory.Total - memory.Available) * 100 / memory.Total : 0;
+    lbl_Versao->setToolTip(TZaptoText::Text(Tx_MemUsed) + QString::number(Chromium1->UsedMemory() >> 20) +
+                           u" Mb\n"_s + TZaptoText::Text(Tx_MemTotal) +
+                           QString::number(memory.Total / 1048576) + u" Mb\n"_s +
+                           TZaptoText::Text(Tx_MemAvailable) + QString::number(memory.Available / 1048576) +
+                           u" Mb\n"_s + TZaptoText::Text(Tx_MemLoad) + QString::number(load) + u" %"_s);
+}

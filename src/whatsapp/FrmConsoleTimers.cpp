@@ -1,0 +1,136 @@
+// Polling: loading the script once logged in, monitoring, and the QR-code capture.
+
+#include "whatsapp/FrmConsole.h"
+
+#include "services/PakumoError.h"
+#include "whatsapp/FrmConsoleJS.h"
+#include "whatsapp/FrmConsoleOwner.h"
+#include "whatsapp/FrmQRCode.h"
+#include "whatsapp/WhatsappLogging.h"
+#include "whatsapp/ZaptoConfig.h"
+#include "whatsapp/ZaptoJS.h"
+#include "whatsapp/ZaptoLog.h"
+#include "whatsapp/ZaptoText.h"
+#include "whatsapp/ZaptoUtils.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void reportTimerError(const QString &timer, const std::exception &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    LogAdd(text, u"ERROR "_s + timer);
+    qCWarning(lcWhatsapp).noquote() << timer << text;
+}
+
+} // namespace
+
+void TFrmConsole::OnTimerConnect()
+{
+    FTimerConnect->stop();
+    bool again = true;
+    try {
+        // Until the owner reports the page logged in, test again every second.
+        if (!FOwner || FOwner->Status() != Server_Connected) {
+            FTimerConnect->start();
+            return;
+        }
+        const TZaptoJS *script = FOwner->ZaptoJS();
+        if (!script)
+            throw EPakumoError(TZaptoText::Text(Tx_ConsoleWithoutScript));
+        ExecuteJSDir(script->JSScript().join(u'\n'));
+        SleepNoFreeze(40);
+        if (FOwner && FOwner->OnAfterZaptoJS)
+            FOwner->OnAfterZaptoJS(FOwner);
+        StartMonitor(FOwner ? FOwner->Config()->SecondsMonitor() : 3);
+        SleepNoFreeze(40);
+        again = false;
+        SendNotificationCenterDirect(Th_Initializing);
+    } catch (const std::exception &error) {
+        reportTimerError(u"OnTimerConnect"_s, error);
+    }
+    // A failed load is tried again a second later.
+    if (again)
+        FTimerConnect->start();
+}
+
+void TFrmConsole::OnTimerMonitoring()
+{
+    if (QCoreApplication::closingDown())
+        return;
+    FTimerMonitoring->stop();
+    try {
+        if (FOwner && FOwner->Status() == Zapto_Initialized) {
+            if (FMonitorLowBattry && GetAutoBatteryLeveL())
+                GetBatteryLevel();
+            ISLoggedin();
+        }
+    } catch (const std::exception &error) {
+        reportTimerError(u"OnTimerMonitoring"_s, error);
+    }
+    if (FConectado)
+        FTimerMonitoring->start();
+}
+
+bool TFrmConsole::GetAutoBatteryLeveL()
+{
+    if (!FConectado)
+        return false;
+    ++FCountBattery;
+    if (FCountBattery > FCountBatteryMax) {
+        FCountBattery = 0;
+        return true;
+    }
+    return false;
+}
+
+void TFrmConsole::StartQrCode(TFormQrCodeType PQrCodeType, bool PViewForm)
+{
+    FFormType = PQrCodeType;
+    if (PQrCodeType == Ft_Http) {
+        // The code is scanned from the page in this window.
+        HideQrWindow();
+        SendNotificationCenterDirect(Th_ConnectingFt_HTTP);
+        ExecuteJS(FrmConsoleJS::QRCodeWeb_Start.toString(), false);
+        if (PViewForm)
+            show();
+        return;
+    }
+    SleepNoFreeze(30);
+    if (PQrCodeType == Ft_None && (!FOwner || !FOwner->OnGetQrCode))
+        throw EPakumoError(TZaptoText::Text(Tx_OnGetQrCodeMissing));
+    SendNotificationCenterDirect(Th_ConnectingFt_Desktop);
+    if (!FrmQRCode->isVisible())
+        FrmQRCode->ShowForm(PQrCodeType);
+}
+
+void TFrmConsole::StopQrCode(TFormQrCodeType PQrCodeType)
+{
+    HideQrWindow();
+    if (PQrCodeType == Ft_Http)
+        DisConnect();
+}
+
+void TFrmConsole::OnTimerGetQrCode()
+{
+    QTimer *timer = FrmQRCode->TimerGetQrCode();
+    timer->stop();
+    try {
+        ExecuteJS((FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start)
+                      .toString(),
+                  false);
+    } catch (const std::exception &) {
+        // The capture keeps trying every tick.
+    }
+    timer->start();
+}
+
+void TFrmConsole::Int_FrmQRCodeClose()
+{
+    if (FFormType == Ft_Desktop)
+        StopWebBrowser();
+}

@@ -1,0 +1,172 @@
+#include "BridgeTestFixture.h"
+
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ContactListRecords.h"
+#include "whatsapp/ResponseRecords.h"
+#include "whatsapp/ZaptoLog.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using FrmConsoleRoutingTest = BridgeTestFixture;
+
+// One answer of the page and what reaches the owner: the notification type and a summary of the
+// value or record it carried.
+struct RouteCase
+{
+    const char *name;
+    QString value; // JavaScript value of the answer's "result"
+    TTypeHeader type;
+    QString summary;
+};
+
+QString summaryOf(TTypeHeader type, const QString &value, TZaptoObject *record)
+{
+    switch (type) {
+    case Th_GetAllChats:
+    case Th_GetUnreadMessages: {
+        QStringList ids;
+        for (const auto &chat : dynamic_cast<TChatList &>(*record).result())
+            ids << chat->id();
+        return ids.join(u',');
+    }
+    case Th_getAllGroups:
+        return dynamic_cast<TRetornoAllGroups &>(*record).Numbers().join(u',');
+    case Th_getAllGroupAdmins:
+        return dynamic_cast<TRetornoAllGroupAdmins &>(*record).Numbers().join(u',');
+    case Th_GetAllGroupContacts:
+        return dynamic_cast<TClassAllGroupContacts &>(*record).result();
+    case Th_GetStatusMessage: {
+        const auto &status = dynamic_cast<TResponseStatusMessage &>(*record);
+        return status.id() + u'=' + status.status();
+    }
+    case Th_GetMe:
+        return dynamic_cast<TGetMeClass &>(*record).pushname();
+    case Th_NewCheckIsValidNumber: {
+        const auto &check = dynamic_cast<TReturnCheckNumber &>(*record);
+        return check.id() + (check.valid() ? u"=valid"_s : u"=invalid"_s);
+    }
+    case Th_GetCheckIsValidNumber: {
+        const auto &check = dynamic_cast<TResponseCheckIsValidNumber &>(*record);
+        return check.number() + (check.result() ? u"=valid"_s : u"=invalid"_s);
+    }
+    case Th_GetCheckIsConnected:
+        return dynamic_cast<TResponseCheckIsConnected &>(*record).result() ? u"connected"_s : u"offline"_s;
+    case Th_GetProfilePicThumb:
+        return dynamic_cast<TResponseGetProfilePicThumb &>(*record).Base64();
+    default:
+        return record ? u"unexpected record"_s : value;
+    }
+}
+
+TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
+{
+    const std::vector<RouteCase> cases = {
+        {"chats", u"[{id: 'a@c.us'}, {id: 'b@g.us'}]"_s, Th_GetAllChats, u"a@c.us,b@g.us"_s},
+        {"unread", u"[{id: 'c@c.us', messages: [{body: 'oi'}]}]"_s, Th_GetUnreadMessages, u"c@c.us"_s},
+        {"battery", u"42"_s, Th_GetBatteryLevel, u"42"_s},
+        {"own number", u"'5511999990000@c.us'"_s, Th_GetMyNumber, u"5511999990000"_s},
+        {"groups", u"['g1@g.us', 'g2@g.us']"_s, Th_getAllGroups, u"g1@g.us,g2@g.us"_s},
+        {"admins", u"['a1@c.us']"_s, Th_getAllGroupAdmins, u"a1@c.us"_s},
+        {"participants", u"'p1@c.us'"_s, Th_GetAllGroupContacts, u"p1@c.us"_s},
+        {"status", u"{id: 's@c.us', status: 'De férias'}"_s, Th_GetStatusMessage, u"s@c.us=De férias"_s},
+        {"me", u"{pushname: 'Zelmi', me: '55@c.us'}"_s, Th_GetMe, u"Zelmi"_s},
+        {"number status", u"{id: 'n@c.us', valid: true}"_s, Th_NewCheckIsValidNumber, u"n@c.us=valid"_s},
+        {"connection check", u"true"_s, Th_GetCheckIsConnected, u"connected"_s},
+        {"picture", u"'data:image/png;base64,iVBORw0KGgo='"_s, Th_GetProfilePicThumb, u"iVBORw0KGgo="_s},
+    };
+    const std::map<TTypeHeader, QString> names = {
+        {Th_GetAllChats, u"getAllChats"_s},
+        {Th_GetUnreadMessages, u"getUnreadMessages"_s},
+        {Th_GetBatteryLevel, u"getBatteryLevel"_s},
+        {Th_GetMyNumber, u"getMyNumber"_s},
+        {Th_getAllGroups, u"getAllGroups"_s},
+        {Th_getAllGroupAdmins, u"getAllGroupAdmins"_s},
+        {Th_GetAllGroupContacts, u"getAllGroupContacts"_s},
+        {Th_GetStatusMessage, u"GetStatusMessage"_s},
+        {Th_GetMe, u"GetMe"_s},
+        {Th_NewCheckIsValidNumber, u"NewCheckIsValidNumber"_s},
+        {Th_GetCheckIsConnected, u"GetCheckIsConnected"_s},
+        {Th_GetProfilePicThumb, u"GetProfilePicThumb"_s},
+    };
+    owner->ActLikeFacade = false;
+    std::vector<std::pair<TTypeHeader, QString>> seen;
+    owner->OnRecord = [&](TTypeHeader type, const QString &value, TZaptoObject *record) {
+        seen.emplace_back(type, summaryOf(type, value, record));
+    };
+    connectAndLoad();
+    for (const RouteCase &c : cases) {
+        seen.clear();
+        evalJs(page(),
+               u"console.log(JSON.stringify({name: '%1', result: JSON.stringify({result: %2})}))"_s.arg(
+                   names.at(c.type), c.value));
+        ASSERT_TRUE(waitFor([&] { return !seen.empty(); })) << c.name;
+        EXPECT_EQ(seen.front().first, c.type) << c.name;
+        EXPECT_EQ(seen.front().second, c.summary) << c.name;
+    }
+    // The full chat list stays with the console; the unread list did not replace it.
+    ASSERT_NE(console->ChatList(), nullptr);
+    ASSERT_EQ(console->ChatList()->result().size(), 2u);
+    EXPECT_EQ(console->ChatList()->result()[1]->id(), u"b@g.us"_s);
+}
+
+TEST_F(FrmConsoleRoutingTest, OwnerEventsGetContactsAndInviteLinks)
+{
+    std::vector<QString> invites;
+    owner->OnGetInviteGroup = [&](const QString &invite) { invites.push_back(invite); };
+    QStringList contacts;
+    owner->OnGetAllContactList = [&](const TRetornoAllContacts &all) {
+        for (const auto &contact : all.result())
+            contacts << contact->name();
+    };
+    connectAndLoad();
+    evalJs(
+        page(),
+        uR"(console.log(JSON.stringify({name: 'getAllContacts', result: JSON.stringify({result: [{id: 'a@c.us', name: 'Ana'}]})}));
+console.log(JSON.stringify({name: 'GetGroupInviteLink', result: JSON.stringify({result: 'https://chat.whatsapp.com/X1'})}));)"_s);
+    ASSERT_TRUE(waitFor([&] { return !invites.empty(); }));
+    EXPECT_EQ(contacts, QStringList{u"Ana"_s});
+    EXPECT_EQ(invites, (std::vector<QString>{uR"({"result":"https://chat.whatsapp.com/X1"})"_s}));
+}
+
+TEST_F(FrmConsoleRoutingTest, OtherLinesAreLoggedOrReportedAndGoNoFurther)
+{
+    cef->SetLogConsole(folder + u"log/"_s);
+    cef->SetLogConsoleActive(true);
+    std::vector<QStringList> errors;
+    console = newConsole();
+    console->OnErrorInternal = [&](QObject *sender, const QString &error, const QString &info) {
+        EXPECT_EQ(sender, console.data());
+        errors.push_back({error, info});
+    };
+    owner->ActLikeFacade = false;
+    connectAndLoad();
+    const auto seen = owner->Seen.size();
+    evalJs(page(), uR"(console.log('Uncaught TypeError: nada aqui');
+console.log(JSON.stringify({name: 'getUnreadMessages', result: JSON.stringify({result: []})}));
+console.log(JSON.stringify({result: []}));
+console.log(JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: []})}));
+console.log('{"name": quebrado');
+console.log(JSON.stringify({name: 'semNomeConhecido', result: JSON.stringify({result: 1})}));)"_s);
+    ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors,
+              (std::vector<QStringList>{{TZaptoText::Text(Tx_UnrecognisedReturn), uR"({"result":1})"_s}}));
+    EXPECT_EQ(owner->Seen.size(), seen);
+
+    QFile log(LogFileName(QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains(u" - CONSOLE IGNORADO]  \r\nUncaught TypeError: nada aqui"_s))
+        << text.toStdString();
+    // The polling's empty answers leave no trace; other empty answers are logged, not routed.
+    EXPECT_FALSE(text.contains(u"getUnreadMessages"_s));
+    EXPECT_TRUE(text.contains(u"getAllGroups"_s));
+    EXPECT_TRUE(text.contains(u"{\"name\": quebrado"_s));
+    EXPECT_TRUE(
+        text.contains(u" - "_s + TZaptoText::Text(Tx_UnrecognisedClass) + u"]  \r\n{\"result\":1}"_s));
+}
+
+} // namespace
