@@ -12,6 +12,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Runs events until cond holds or the limit passes; true when it held.
 inline bool waitFor(const std::function<bool()> &cond, int limitMs = 20000)
