@@ -5,8 +5,7 @@
 
 TBrowserNetwork::TBrowserNetwork(QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
-{
-}
+{}
 
 void TBrowserNetwork::UpdatePreferences()
 {

@@ -10,8 +10,9 @@ class QWebEnginePage;
 //
 // Settings() is what the browser is set to (filled and changed by the network window);
 // UpdatePreferences() puts it in force. The proxy becomes the process's application proxy, which
-// Qt WebEngine picks up for its next request and the program's own network requests use as well
-// (ptSystem: the system's proxy configuration); Qt WebEngine answers the proxy's credential
+// the program's own network requests use as well (ptSystem: the system's proxy configuration).
+// Qt WebEngine looks for a change when it next looks up a proxy, so the first request after a
+// change (the reload that follows it) may still go the old way. It answers the proxy's credential
 // question with the user name and password of the application proxy. The custom header is added to
 // every request of the pages this object is installed on (Install).
 //

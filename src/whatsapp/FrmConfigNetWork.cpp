@@ -36,9 +36,9 @@ void addRow(QGridLayout *grid, QLabel *label, QWidget *field)
 } // namespace
 
 TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
     , GroupBox1(new QGroupBox(u" Proxy "_s, this))
     , ProxyTypeLbl(new QLabel(TZaptoText::Text(Tx_NetType), this))
     , ProxyTypeCbx(new QComboBox(this))
@@ -72,7 +72,8 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     ProxyTypeCbx->addItems({u"Direct"_s, u"Autodetect"_s, u"System"_s, u"Fixed servers"_s, u"PAC script"_s});
     ProxySchemeCb->addItems({u"HTTP"_s, u"SOCKS4"_s, u"SOCKS5"_s});
     ProxyPortEdt->setMaxLength(5);
-    ProxyPortEdt->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), ProxyPortEdt));
+    ProxyPortEdt->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), ProxyPortEdt));
     ProxyPasswordEdt->setEchoMode(QLineEdit::Password);
     ProxyByPassListLbl->setWordWrap(true);
     MaxConnectionsPerProxyEdt->setRange(7, 99);

@@ -44,10 +44,7 @@ public:
     QSize sizeHint() const override { return {kSide, kSide}; }
 
     // Percent of the picture's own pace (one step every 400 ms).
-    void SetSpeed(int percent)
-    {
-        FTimer->setInterval(qMax(10, 400 * 100 / qMax(1, percent)));
-    }
+    void SetSpeed(int percent) { FTimer->setInterval(qMax(10, 400 * 100 / qMax(1, percent))); }
 
 protected:
     void showEvent(QShowEvent *) override { FTimer->start(); }
@@ -84,8 +81,8 @@ void reportError(const QString &where, const std::exception &error)
 } // namespace
 
 TFrmQRCode::TFrmQRCode(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    : QWidget(AOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , Timg_QrCode(new QLabel(this))
     , Timg_Animacao(new TLoadingAnimation(this))
     , FTimerGetQrCode(new QTimer(this))

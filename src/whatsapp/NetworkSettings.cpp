@@ -66,7 +66,7 @@ void CheckCustomHeader(const TNetworkSettings &PSettings)
     static const QRegularExpression token(uR"(^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$)"_s);
     if (!token.match(PSettings.CustomHeaderName).hasMatch())
         throw EPakumoError(u"Nome de cabeçalho inválido: "_s + PSettings.CustomHeaderName);
-    if (PSettings.CustomHeaderValue.contains(u'\r') || PSettings.CustomHeaderValue.contains(u'\n')
-        || PSettings.CustomHeaderValue.contains(QChar(0)))
+    if (PSettings.CustomHeaderValue.contains(u'\r') || PSettings.CustomHeaderValue.contains(u'\n') ||
+        PSettings.CustomHeaderValue.contains(QChar(0)))
         throw EPakumoError(u"Valor de cabeçalho inválido para "_s + PSettings.CustomHeaderName);
 }

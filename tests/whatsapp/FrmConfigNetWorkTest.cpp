@@ -72,12 +72,13 @@ protected:
     // Runs the dialog as the console does, with the window driven by `drive` instead of a person.
     bool configure(const std::function<void(TFrmConfigNetWork &)> &drive)
     {
-        return TFrmConfigNetWork::ConfigureNetWork(browser, [this] { ++reloads; },
-                                                   [&](TFrmConfigNetWork &form) {
-                                                       form.show();
-                                                       drive(form);
-                                                       return form.result();
-                                                   });
+        return TFrmConfigNetWork::ConfigureNetWork(
+            browser, [this] { ++reloads; },
+            [&](TFrmConfigNetWork &form) {
+                form.show();
+                drive(form);
+                return form.result();
+            });
     }
 
     TMessageBoxRecorder boxes;
@@ -115,7 +116,8 @@ TEST_F(NetWorkFixture, CreationPutsTheTextsOnTheWindow)
         {form.ProxyUsernameLbl->text(), u"Usuário:"_s},
         {form.ProxyPasswordLbl->text(), u"Senha:"_s},
         {form.ProxyScriptURLLbl->text(), u"Script de Configuração Automática:"_s},
-        {form.ProxyByPassListLbl->text(), u"Não usar proxy nos endereços: (use ponto-e-vírgula para separar entradas)"_s},
+        {form.ProxyByPassListLbl->text(),
+         u"Não usar proxy nos endereços: (use ponto-e-vírgula para separar entradas)"_s},
         {form.MaxConnectionsPerProxyLbl->text(), u"Número máximo de conexões por proxy:"_s},
         {form.GroupBox2->title(), u"Personalização de Cabeçalhos:"_s},
         {form.HeaderNameLbl->text(), uR"(Nome "Variável":)"_s},
@@ -216,8 +218,9 @@ TEST_F(NetWorkFixture, SavedValuesAreSetAppliedWrittenAndReloaded)
     EXPECT_TRUE(browser.Settings() == expected);
     EXPECT_TRUE(browser.Applied() == expected);
     EXPECT_FALSE(QNetworkProxyFactory::usesSystemConfiguration());
-    EXPECT_EQ(QNetworkProxy::applicationProxy(),
-              QNetworkProxy(QNetworkProxy::HttpProxy, u"proxy.motoboy.local"_s, 3128, u"entregas"_s, u"s3nh@"_s));
+    EXPECT_EQ(
+        QNetworkProxy::applicationProxy(),
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"proxy.motoboy.local"_s, 3128, u"entregas"_s, u"s3nh@"_s));
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(networkSection(), (QStringList{
                                     u"ProxyType=3"_s,
@@ -346,7 +349,8 @@ TEST_F(NetWorkFixture, SystemTypeUsesTheSystemConfiguration)
     browser.Settings().ProxyPort = 1080;
     browser.UpdatePreferences();
     EXPECT_FALSE(QNetworkProxyFactory::usesSystemConfiguration());
-    EXPECT_EQ(QNetworkProxy::applicationProxy(), QNetworkProxy(QNetworkProxy::Socks5Proxy, u"10.0.0.5"_s, 1080));
+    EXPECT_EQ(QNetworkProxy::applicationProxy(),
+              QNetworkProxy(QNetworkProxy::Socks5Proxy, u"10.0.0.5"_s, 1080));
 
     browser.Settings().ProxyType = ptDirect;
     browser.UpdatePreferences();
@@ -440,7 +444,8 @@ TEST_F(BrowserNetworkTest, TheProxyTakesEffectWhileRunningAndGetsItsCredentials)
     EXPECT_TRUE(soonEnough([&] {
         const bool loaded = load(QUrl(u"http://zelmi.invalid/entrada"_s));
         const QList<HttpStub::Request> requests = proxied("http://zelmi.invalid/entrada");
-        return loaded && !requests.isEmpty() && requests.last().headers.value("proxy-authorization") == expected;
+        return loaded && !requests.isEmpty() &&
+               requests.last().headers.value("proxy-authorization") == expected;
     }));
 
     // Back to direct: the address no longer reaches the proxy (and cannot be found).

@@ -63,8 +63,8 @@ QImage decodedCode()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     ClearLastQrcodeCtr();
-    const TQrCodeClass record(uR"({"name":"getQrCode","result":{"AQrCode":"data:image/png;base64,)"_s
-                                  + QString::fromLatin1(png.toBase64()) + uR"("}})"_s,
+    const TQrCodeClass record(uR"({"name":"getQrCode","result":{"AQrCode":"data:image/png;base64,)"_s +
+                                  QString::fromLatin1(png.toBase64()) + uR"("}})"_s,
                               TClassPadrao::ConstructionOptions);
     EXPECT_TRUE(record.result()->AQrCodeQuestion());
     return record.result()->AQrCodeImage();
