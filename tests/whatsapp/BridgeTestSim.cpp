@@ -179,6 +179,14 @@ TEST_F(BridgeSimTest, LoginCodeIsShownInItsWindowOncePerPicture)
     EXPECT_EQ(codes, (std::vector<QSize>{QSize(371, 371)}));
     EXPECT_EQ(console->FormQrCode()->Timg_QrCode->pixmap().size(), QSize(371, 371));
 
+    // After a disconnect the same picture counts as new again.
+    console->StopQrCode(Ft_Desktop);
+    console->DisConnect();
+    connectAndLoad(u"SIM"_s);
+    console->StartQrCode(Ft_Desktop, false);
+    ASSERT_TRUE(waitFor([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes.back(), QSize(371, 371));
+
     // Logged in, the window goes and the page's other answers keep it hidden.
     ASSERT_TRUE(evalJs(page(), u"SIM.login()"_s).toBool());
     ASSERT_TRUE(waitFor([&] { return owner->Count(Th_Initialized) > 0; }));
