@@ -1,0 +1,136 @@
+// "Iniciar serviço" on the stand-in WhatsApp Web page: login, a customer's messages through the
+// driver, the newest manager and the dialogue (ERP and address service included) and back to the page.
+#include "ProgramaFixture.h"
+
+#include "bot/BotManager.h"
+#include "bot/MensagensBot.h"
+#include "bot/SerialQueue.h"
+#include "whatsapp/FrmConsole.h"
+#include "whatsapp/Zapto.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace pakumo::test;
+
+namespace {
+
+const QString Joao = u"5581987654321@c.us"_s;
+
+// A robot text as the page shows it: the two characters backslash-n are line breaks there.
+QString naTela(const QString &texto)
+{
+    return QString(texto).replace(u"\\n"_s, u"\n"_s);
+}
+
+QString literalJs(const QString &texto)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+} // namespace
+
+class ServicoTest : public ProgramaTest
+{
+protected:
+    bool paginaPronta()
+    {
+        return naPagina(u"typeof window.SIM === 'object' && document.readyState === 'complete'"_s).toBool();
+    }
+
+    // The customer writes on the page; what the robot answered, as the page received it.
+    QStringList cliente(const QString &texto, const QString &id = Maria, const QString &nome = u"Maria"_s)
+    {
+        const qsizetype antes = listaDaPagina(u"SIM.sent()"_s).size();
+        naPagina(u"SIM.receive({from: %1, pushname: %2, body: %3})"_s.arg(literalJs(id.section(u'@', 0, 0)),
+                                                                          literalJs(nome), literalJs(texto)));
+        const bool respondeu = aguarda([&] {
+            return listaDaPagina(u"SIM.sent()"_s).size() > antes && janela().Fila().IsIdle() &&
+                   janela().Zapto1->RunningCommands() == 0;
+        });
+        EXPECT_TRUE(respondeu) << "no answer to \"" << texto.toStdString() << '"';
+        QStringList textos;
+        const QJsonArray enviados = listaDaPagina(u"SIM.sent()"_s);
+        for (qsizetype i = antes; i < enviados.size(); ++i) {
+            const QJsonObject envio = enviados.at(i).toObject();
+            EXPECT_EQ(envio.value(u"to"_s).toString(), id);
+            textos << envio.value(u"text"_s).toString();
+        }
+        return textos;
+    }
+};
+
+TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomers)
+{
+    inicia();
+    janela().SpeedButton1->click();
+
+    TBotManager *primeiro = janela().gestor();
+    ASSERT_NE(primeiro, nullptr);
+    EXPECT_EQ(primeiro->Simultaneos, 20);
+    EXPECT_EQ(primeiro->SenhaADM, u"QUV584"_s);
+    EXPECT_EQ(primeiro->TempoInatividade, 300000);
+    TFrmConsole *console = janela().Zapto1->Console();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(janela().Zapto1->FormQrCodeShowing());
+    EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
+
+    // The login code is on the page until someone scans it.
+    ASSERT_TRUE(aguarda([this] { return paginaPronta(); }));
+    ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
+        << "status " << janela().Zapto1->Status();
+    EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
+
+    // The customer is recognised in the ERP and greeted; the log shows the interaction.
+    EXPECT_EQ(cliente(u"oi"_s),
+              QStringList{naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s,
+                                                              u"das 00:00 às 23:59"_s))});
+    ASSERT_NE(primeiro->BuscarConversa(Maria), nullptr);
+    const QStringList log = janela().Memo1->toPlainText().split(u'\n');
+    ASSERT_EQ(log.size(), 3) << janela().Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(log[0].endsWith(u"(5581998765432) "_s)) << log[0].toStdString();
+    EXPECT_EQ(log[1], u"saNova"_s);
+    EXPECT_EQ(log[2], u"---------------"_s);
+
+    // A delivery from the registered address to a street the address service finds.
+    const QString candidato = u"Rua do Sol, 10 - Santo Antônio, Recife - PE, 50010-200, Brazil#-8,0653#-34,8790"_s;
+    enderecos.on("GET", u"/sistema/getPlaces.php"_s,
+                 HttpStub::Response{200, {{"Content-Type", "text/html; charset=utf-8"}},
+                                    (u"<html><body>"_s + candidato + u"</body></html>"_s).toUtf8()});
+    EXPECT_EQ(cliente(u"1"_s), QStringList{naTela(MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, , RECIFE"_s))});
+    EXPECT_EQ(cliente(u"2"_s), QStringList{naTela(MensagensBot::SolicitaRuaEntrega())});
+    cliente(u"Rua do Sol"_s);
+    cliente(u"10"_s);
+    cliente(u"Boa Vista"_s);
+    const QStringList lista = cliente(u"Recife"_s);
+    ASSERT_EQ(lista.size(), 1);
+    EXPECT_TRUE(lista[0].contains(u"Rua do Sol, 10 - Santo Antônio, Recife - PE, 50010-200,"_s))
+        << lista[0].toStdString();
+    ASSERT_EQ(enderecos.requests().size(), 1);
+    EXPECT_EQ(enderecos.requests()[0].query.queryItemValue(u"chave"_s), u"chave-teste"_s);
+    EXPECT_EQ(enderecos.requests()[0].query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded),
+              u"RUA DO SOL,10,BOA VISTA,RECIFE"_s);
+
+    // Started again while logged in: the same login window, a new manager for the chats to come.
+    janela().SpeedButton1->click();
+    EXPECT_EQ(janela().Zapto1->Console(), console);
+    EXPECT_TRUE(janela().Zapto1->FormQrCodeShowing());
+    ASSERT_EQ(janela().Gestores().size(), 2u);
+    TBotManager *segundo = janela().gestor();
+    EXPECT_NE(segundo, primeiro);
+    EXPECT_EQ(cliente(u"bom dia"_s, Joao, u"João"_s).size(), 1);
+    EXPECT_NE(segundo->BuscarConversa(Joao), nullptr);
+    EXPECT_EQ(primeiro->BuscarConversa(Joao), nullptr);
+    EXPECT_NE(primeiro->BuscarConversa(Maria), nullptr);
+
+    // Logged out from the phone: the status stays as the first connection left it.
+    naPagina(u"SIM.logout()"_s);
+    EXPECT_TRUE(aguarda([this] { return janela().Zapto1->Status() != Zapto_Initialized; }));
+    EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
+    EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
+}
