@@ -100,6 +100,8 @@ public:
     void SetFormQrCodeShowing(bool Value);
     // The console window while one belongs to this component, else null.
     TFrmConsole *Console() const { return FConsole; }
+    // Command workers started and not yet ended.
+    int RunningCommands() const;
 
     // --- Commands run by a worker thread (after a random delay where Config()->AutoDelay() > 0)
     void Send(const QString &PNumberPhone, const QString &PMessage, const QString &PEtapa) override;

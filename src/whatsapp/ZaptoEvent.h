@@ -30,7 +30,10 @@ public:
     R operator()(Args... PArgs) const { return FHandler(std::forward<Args>(PArgs)...); }
 
     // Set once by the owner; told whether a handler is assigned after each assignment.
-    void SetOnAssigned(std::function<void(bool Assigned)> POnAssigned) { FOnAssigned = std::move(POnAssigned); }
+    void SetOnAssigned(std::function<void(bool Assigned)> POnAssigned)
+    {
+        FOnAssigned = std::move(POnAssigned);
+    }
 
 private:
     Handler FHandler;
