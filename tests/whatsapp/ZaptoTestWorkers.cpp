@@ -1,0 +1,81 @@
+#include "whatsapp/ZaptoWorkers.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition, int ms = 60000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(5);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+} // namespace
+
+TEST(ZaptoTestWorkers, StepsRunOnTheMainThreadAndAThrowingStepEndsOnlyItsWorker)
+{
+    TZaptoWorkers workers;
+    std::vector<int> ran;
+    std::vector<bool> onMainThread;
+    for (int i = 0; i < 5; ++i) {
+        workers.Start(i % 2 ? 30 : 0, [&, i] {
+            onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+            if (i == 2)
+                throw std::runtime_error("the page refused");
+            ran.push_back(i);
+        });
+    }
+    EXPECT_EQ(workers.Count(), 5);
+    ASSERT_TRUE(waitUntil([&] { return workers.Count() == 0; }));
+
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(onMainThread, std::vector<bool>(5, true));
+}
+
+TEST(ZaptoTestWorkers, StopEndsWaitingAndBlockedWorkersWithoutRunningTheirSteps)
+{
+    std::atomic<int> ran = 0;
+    {
+        TZaptoWorkers workers;
+        // Waiting a long delay...
+        for (int i = 0; i < 3; ++i)
+            workers.Start(600000, [&] { ++ran; });
+        // ...and already blocked on a step the main thread has not run (no events processed here).
+        for (int i = 0; i < 3; ++i)
+            workers.Start(0, [&] { ++ran; });
+        QThread::msleep(200);
+        workers.Stop();
+        EXPECT_EQ(workers.Count(), 0);
+
+        // Still usable afterwards.
+        workers.Start(0, [&] { ran += 10; });
+        ASSERT_TRUE(waitUntil([&] { return workers.Count() == 0; }));
+        EXPECT_EQ(ran.load(), 10);
+
+        // The destructor ends what is left.
+        workers.Start(600000, [&] { ++ran; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran.load(), 10);
+}
