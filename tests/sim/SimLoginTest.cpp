@@ -2,16 +2,15 @@
 // counts, and the login kept across visits until the driver logs out.
 #include "SimPageFixture.h"
 
+#include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/QrCodeRecords.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The driver's capture of the login code (first canvas of the page).
-const QString kCaptureForm = u"var AQrCode = document.getElementsByTagName(\"canvas\")[0].toDataURL(\"image/png\");"
-                             u"console.log(JSON.stringify({\"name\":\"getQrCode\",\"result\":{AQrCode}}));"_s;
-const QString kLogout = u"localStorage.clear(); location.reload();"_s;
+const QString kCaptureForm = FrmConsoleJS::QRCodeForm_Start.toString();
+const QString kLogout = FrmConsoleJS::Logout.toString();
 
 } // namespace
 
@@ -38,7 +37,8 @@ TEST_F(SimLoginTest, LoggedOutPageShowsALoginCodeTheDriverDecodes)
     const qsizetype second = waitAnswer(Th_GetQrCodeForm, first + 1);
     ASSERT_GT(second, first);
     EXPECT_EQ(page->lines.at(second), page->lines.at(first));
-    EXPECT_FALSE(TQrCodeClass(page->lines.at(second), TClassPadrao::ConstructionOptions).result()->AImageDif());
+    EXPECT_FALSE(
+        TQrCodeClass(page->lines.at(second), TClassPadrao::ConstructionOptions).result()->AImageDif());
 }
 
 TEST_F(SimLoginTest, FourthTitleChangeComesOnlyAfterLoginAndTheCodeGoes)

@@ -3,6 +3,7 @@
 #include "SimPageFixture.h"
 
 #include "whatsapp/ChatList.h"
+#include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/ResponseRecords.h"
 
 #include <vector>
@@ -13,8 +14,7 @@ namespace {
 
 const QString kMaria = u"5581998765432@c.us"_s;
 const QString kEmptyUnread = u"{\"name\":\"getUnreadMessages\",\"result\":\"{\\\"result\\\":[]}\"}"_s;
-const QString kGetUnread =
-    u"window.WAPI.getUnreadMessages(includeMe=\"True\", includeNotifications=\"True\", use_unread_count=\"True\");"_s;
+const QString kGetUnread = FrmConsoleJS::GetUnreadMessages.toString();
 
 struct IncomingCase
 {
@@ -32,7 +32,7 @@ protected:
     void startMonitor()
     {
         loginAndLoadScript();
-        run(u"startMonitor(intervalSeconds=1)"_s);
+        run(FrmConsole_JS_AlterVar(FrmConsoleJS::StartMonitor, {{u"TEMPO", u"1"_s}}));
     }
 
     // The first unread-messages answer with chats at or after line from; -1 when none came.
@@ -93,7 +93,8 @@ TEST_F(SimMonitorTest, IncomingMessagesOfEveryKindReadIntoChatLists)
 {
     startMonitor();
     const std::vector<IncomingCase> cases = {
-        {"location", u"SIM.receive({from: '5581987654321', pushname: 'João', body: '', lat: -8.0476, lng: -34.877})"_s,
+        {"location",
+         u"SIM.receive({from: '5581987654321', pushname: 'João', body: '', lat: -8.0476, lng: -34.877})"_s,
          u"5581987654321@c.us"_s,
          [](const TChatClass &chat) {
              ASSERT_EQ(chat.messages().size(), 1u);
@@ -112,7 +113,8 @@ TEST_F(SimMonitorTest, IncomingMessagesOfEveryKindReadIntoChatLists)
              EXPECT_EQ(chat.messages()[2]->body(), u"3"_s);
              EXPECT_LT(chat.messages()[0]->t(), chat.messages()[1]->t());
          }},
-        {"group", u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Bom dia', group: '120363000000000001@g.us'})"_s,
+        {"group",
+         u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Bom dia', group: '120363000000000001@g.us'})"_s,
          u"120363000000000001@g.us"_s,
          [](const TChatClass &chat) {
              EXPECT_TRUE(chat.isGroup());
@@ -157,7 +159,7 @@ TEST_F(SimMonitorTest, AskedUnreadMessagesComeAgainUntilTheChatIsRead)
     ASSERT_EQ(list.result().size(), 1u);
     EXPECT_EQ(list.result()[0]->messages()[0]->body(), u"Oi"_s);
 
-    run(u"window.WAPI.sendSeen(\"5581998765432@c.us\")"_s);
+    run(FrmConsole_JS_AlterVar(FrmConsoleJS::ReadMessages, {{u"MSG_PHONE", kMaria}}));
     from = page->lines.size();
     run(kGetUnread);
     const qsizetype empty = waitLine(kEmptyUnread, from);
@@ -185,14 +187,14 @@ TEST_F(SimMonitorTest, StoppedMonitorWritesNothing)
 {
     startMonitor();
     ASSERT_GE(waitLine(kEmptyUnread, 0), 0);
-    run(u"stopMonitor();"_s);
+    run(FrmConsoleJS::StopMonitor.toString());
     const qsizetype from = page->lines.size();
     run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s);
     // The explicit request shows the message arrived; the stopped monitor never reported it.
     run(kGetUnread);
     const qsizetype asked = waitUnread(from);
     ASSERT_GE(asked, 0);
-    run(u"setTimeout(function(){ window.WAPI.isConnected(); }, 2500);"_s);
+    run(u"setTimeout(function(){ "_s + FrmConsoleJS::CheckIsConnected.toString() + u" }, 2500);"_s);
     ASSERT_GE(waitAnswer(Th_GetCheckIsConnected, asked), 0);
     for (qsizetype i = from; i < page->lines.size(); ++i) {
         if (i != asked) {

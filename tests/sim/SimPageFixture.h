@@ -93,11 +93,11 @@ protected:
         url.setQuery(query);
         bool ok = false;
         QEventLoop loop;
-        auto connection = QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop,
-                                           [&](bool success) {
-                                               ok = success;
-                                               loop.quit();
-                                           });
+        auto connection =
+            QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop, [&](bool success) {
+                ok = success;
+                loop.quit();
+            });
         QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
         page->load(url);
         loop.exec();
@@ -169,10 +169,12 @@ protected:
     {
         ASSERT_TRUE(open());
         ASSERT_TRUE(run(QStringLiteral("SIM.login()")).toBool());
-        ASSERT_TRUE(waitUntil([this] { return page->titles.size() >= 4 && page->title() == QStringLiteral("WhatsApp"); }))
-            << page->titles.join(u'|').toStdString();
+        ASSERT_TRUE(waitUntil([this] {
+            return page->titles.size() >= 4 && page->title() == QStringLiteral("WhatsApp");
+        })) << page->titles.join(u'|').toStdString();
         run(simScriptText());
-        ASSERT_EQ(run(QStringLiteral("typeof window.WAPI.getUnreadMessages")).toString(), QStringLiteral("function"))
+        ASSERT_EQ(run(QStringLiteral("typeof window.WAPI.getUnreadMessages")).toString(),
+                  QStringLiteral("function"))
             << page->lines.join(u'\n').toStdString();
     }
 

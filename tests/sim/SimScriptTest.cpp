@@ -31,6 +31,7 @@ TEST(SimScript, PassesTheDriversValidationAndVersionChecks)
     EXPECT_EQ(script.ZaptoJSDefine().Version_JS, u"1.0.0"_s);
     EXPECT_EQ(script.ZaptoJSDefine().Version_CEF4Min, u"78.3.0"_s);
     // Works with this component and with the program's own version.
-    EXPECT_TRUE(VerificaCompatibilidadeVersao(script.ZaptoJSDefine().Version_TZaptoMin, ZaptoComponentVersion.toString()));
+    EXPECT_TRUE(VerificaCompatibilidadeVersao(script.ZaptoJSDefine().Version_TZaptoMin,
+                                              ZaptoComponentVersion.toString()));
     EXPECT_TRUE(VerificaCompatibilidadeVersao(script.ZaptoJSDefine().Version_TZaptoMin, VersaoExe()));
 }

@@ -3,6 +3,7 @@
 
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ContactListRecords.h"
+#include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/ResponseRecords.h"
 
 #include <QImage>
@@ -15,10 +16,17 @@ namespace {
 
 const QString kMaria = u"5581998765432@c.us"_s;
 
+using namespace FrmConsoleJS;
+
+QString fill(QStringView script, std::initializer_list<TScriptValue> values)
+{
+    return FrmConsole_JS_AlterVar(script, values);
+}
+
 struct AnswerCase
 {
     const char *label;
-    QString script; // as the driver fills its template
+    QString script; // the driver's template, filled
     TTypeHeader type;
     std::function<void(const QString &payload)> check;
 };
@@ -31,7 +39,7 @@ TEST_F(SimWapiTest, EveryAnswerReadsIntoTheDriversRecord)
 {
     loginAndLoadScript();
     const std::vector<AnswerCase> cases = {
-        {"contacts", u"window.WAPI.getAllContacts();"_s, Th_GetAllContacts,
+        {"contacts", GetAllContacts.toString(), Th_GetAllContacts,
          [](const QString &payload) {
              TRetornoAllContacts contacts(payload);
              ASSERT_EQ(contacts.result().size(), 3u);
@@ -40,57 +48,56 @@ TEST_F(SimWapiTest, EveryAnswerReadsIntoTheDriversRecord)
              EXPECT_EQ(contacts.result()[0]->formattedName(), u"+55 81 99876-5432"_s);
              EXPECT_TRUE(contacts.result()[0]->isMyContact());
          }},
-        {"battery", u"window.WAPI.getBatteryLevel();"_s, Th_GetBatteryLevel,
+        {"battery", GetBatteryLevel.toString(), Th_GetBatteryLevel,
          [](const QString &payload) { EXPECT_EQ(TResponseBattery(payload).result(), u"87"_s); }},
-        {"own number", u"getMyNumber();"_s, Th_GetMyNumber,
+        {"own number", GetMyNumber.toString(), Th_GetMyNumber,
          [](const QString &payload) { EXPECT_EQ(TResponseMyNumber(payload).result(), u"5581999990000"_s); }},
-        {"valid number",
-         u"window.WAPI.isValidNumber(\"5581998765432@c.us\").then(result => SetConsoleMessage(\"GetCheckIsValidNumber\", "
-         u"JSON.stringify(result))).catch(error => SetConsoleMessage(\"GetCheckIsValidNumber\", JSON.stringify(error)));"_s,
-         Th_GetCheckIsValidNumber,
+        {"valid number", fill(CheckIsValidNumber, {{u"MSG_PHONE", kMaria}}), Th_GetCheckIsValidNumber,
          [](const QString &payload) {
              TResponseCheckIsValidNumber answer(payload);
              EXPECT_TRUE(answer.result());
              EXPECT_EQ(answer.number(), kMaria);
          }},
         {"number with an unknown area code",
-         u"window.WAPI.isValidNumber(\"5520998765432@c.us\").then(result => SetConsoleMessage(\"GetCheckIsValidNumber\", "
-         u"JSON.stringify(result))).catch(error => SetConsoleMessage(\"GetCheckIsValidNumber\", JSON.stringify(error)));"_s,
-         Th_GetCheckIsValidNumber,
+         fill(CheckIsValidNumber, {{u"MSG_PHONE", u"5520998765432@c.us"_s}}), Th_GetCheckIsValidNumber,
          [](const QString &payload) {
              TResponseCheckIsValidNumber answer(payload);
              EXPECT_FALSE(answer.result());
              EXPECT_EQ(answer.number(), u"5520998765432@c.us"_s);
          }},
-        {"number status", u"window.WAPI.checkNumberStatus(\"5511987654321@c.us\");"_s, Th_NewCheckIsValidNumber,
+        {"number status", fill(NewCheckIsValidNumber, {{u"PHONE", u"5511987654321@c.us"_s}}),
+         Th_NewCheckIsValidNumber,
          [](const QString &payload) {
              TReturnCheckNumber answer(UnwrapResult(payload));
              EXPECT_EQ(answer.id(), u"5511987654321@c.us"_s);
              EXPECT_TRUE(answer.valid());
          }},
         {"number status of a number without account",
-         u"SIM.setWithoutWhatsApp('5521912345678'); window.WAPI.checkNumberStatus(\"5521912345678@c.us\");"_s,
+         u"SIM.setWithoutWhatsApp('5521912345678');"_s +
+             fill(NewCheckIsValidNumber, {{u"PHONE", u"5521912345678@c.us"_s}}),
          Th_NewCheckIsValidNumber,
          [](const QString &payload) {
              TReturnCheckNumber answer(UnwrapResult(payload));
              EXPECT_EQ(answer.id(), u"5521912345678@c.us"_s);
              EXPECT_FALSE(answer.valid());
          }},
-        {"connected", u"window.WAPI.isConnected();"_s, Th_GetCheckIsConnected,
+        {"connected", CheckIsConnected.toString(), Th_GetCheckIsConnected,
          [](const QString &payload) { EXPECT_TRUE(TResponseCheckIsConnected(payload).result()); }},
-        {"profile picture", u"window.WAPI.teste(\"avatar:5581998765432@c.us\");"_s, Th_GetProfilePicThumb,
+        {"profile picture", fill(GetProfilePicThumbURL, {{u"PROFILE_PICTHUMB_URL", u"avatar:"_s + kMaria}}),
+         Th_GetProfilePicThumb,
          [](const QString &payload) {
              TResponseGetProfilePicThumb picture(payload);
-             const QImage image = QImage::fromData(QByteArray::fromBase64(picture.Base64().toLatin1()), "PNG");
+             const QImage image =
+                 QImage::fromData(QByteArray::fromBase64(picture.Base64().toLatin1()), "PNG");
              EXPECT_FALSE(image.isNull()) << payload.left(80).toStdString();
          }},
-        {"status", u"window.WAPI.getStatus(\"5581998765432@c.us\");"_s, Th_GetStatusMessage,
+        {"status", fill(GetStatus, {{u"PHONE", kMaria}}), Th_GetStatusMessage,
          [](const QString &payload) {
              TResponseStatusMessage status(UnwrapResult(payload));
              EXPECT_EQ(status.id(), kMaria);
              EXPECT_FALSE(status.status().isEmpty());
          }},
-        {"own account", u"window.WAPI.getMe();"_s, Th_GetMe,
+        {"own account", GetMe.toString(), Th_GetMe,
          [](const QString &payload) {
              TGetMeClass me(UnwrapResult(payload), TClassPadrao::ConstructionOptions);
              EXPECT_EQ(me.me(), u"5581999990000@c.us"_s);
@@ -101,7 +108,8 @@ TEST_F(SimWapiTest, EveryAnswerReadsIntoTheDriversRecord)
              ASSERT_NE(me.status(), nullptr);
              EXPECT_EQ(me.status()->id(), u"5581999990000@c.us"_s);
          }},
-        {"all chats", u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'}); window.WAPI.getAllChats();"_s,
+        {"all chats",
+         u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'});"_s + GetAllChats.toString(),
          Th_GetAllChats,
          [](const QString &payload) {
              TChatList chats(payload);
@@ -126,15 +134,15 @@ TEST_F(SimWapiTest, CommandsWithoutAnswerWriteNoAnswerLine)
     loginAndLoadScript();
     run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s);
     const qsizetype from = page->lines.size();
-    for (const QString &script : {u"window.WAPI.getDelivered();"_s, u"WAPI.isLoggedIn();"_s,
-                                  u"window.WAPI.setMyName(\"Zelmi Entregas\");"_s,
-                                  u"window.WAPI.setMyStatus(\"Atendendo\");"_s, u"window.WAPI.clearChat(\"5581998765432@c.us\");"_s,
-                                  u"window.WAPI.sendSeen(\"5581998765432@c.us\")"_s,
-                                  u"window.WAPI.deleteConversation(\"5581998765432@c.us\")"_s}) {
+    for (const QString &script :
+         {CheckDelivered.toString(), ISLoggedin.toString(),
+          fill(SetNewName, {{u"NEW_NAME", u"Zelmi Entregas"_s}}),
+          fill(SetNewStatus, {{u"NEW_STATUS", u"Atendendo"_s}}), fill(CleanChat, {{u"PHONE", kMaria}}),
+          fill(ReadMessages, {{u"MSG_PHONE", kMaria}}), fill(DeleteMessages, {{u"MSG_PHONE", kMaria}})}) {
         run(script);
     }
     // A command with an answer afterwards, so that anything written before it has arrived.
-    run(u"window.WAPI.isConnected();"_s);
+    run(CheckIsConnected.toString());
     ASSERT_GE(waitAnswer(Th_GetCheckIsConnected, from), from);
     for (qsizetype i = from; i < page->lines.size(); ++i) {
         const TTypeHeader type = TResponseConsoleMessage(page->lines.at(i)).TypeHeader();
@@ -151,33 +159,34 @@ TEST_F(SimWapiTest, GroupCommandsAnswerWithTheGroupsParticipantsAndAdministrator
     loginAndLoadScript();
     // Creating a group: the driver asks for the group list 3 s later.
     qsizetype from = page->lines.size();
-    run(u"window.WAPI.createGroup(\"Entregas\", \"5581998765432@c.us\");"
-        u"setTimeout(function(){ window.WAPI.getAllGroups(); }, 3000);"_s);
+    run(fill(CreateGroup, {{u"GROUP_NAME", u"Entregas"_s}, {u"PARTICIPANT_NUMBER", kMaria}}));
     const QString groups = answerPayload(Th_getAllGroups, from);
     TRetornoAllGroups list(groups);
     ASSERT_EQ(list.Numbers().size(), 1) << groups.toStdString();
     const QString group = list.Numbers().first();
     EXPECT_TRUE(group.endsWith(u"@g.us"_s));
 
-    run(u"window.WAPI.addParticipant(\"%1\", \"5511987654321@c.us\");"_s.arg(group));
-    run(u"window.WAPI.promoteParticipant(\"%1\", \"5581998765432@c.us\");"_s.arg(group));
+    // Adding answers with the participants 3 s later.
     from = page->lines.size();
-    run(u"setTimeout(function(){ window.WAPI.getGroupParticipantIDs(\"%1\"); }, 300);"_s.arg(group));
-    TClassAllGroupContacts participants(answerPayload(Th_GetAllGroupContacts, from), TClassPadrao::ConstructionOptions);
-    EXPECT_EQ(participants.result(), u"[\"5581999990000@c.us\",\"5581998765432@c.us\",\"5511987654321@c.us\"]"_s);
+    run(fill(GroupAddParticipant, {{u"GROUP_ID", group}, {u"PARTICIPANT_NUMBER", u"5511987654321@c.us"_s}}));
+    TClassAllGroupContacts participants(answerPayload(Th_GetAllGroupContacts, from),
+                                        TClassPadrao::ConstructionOptions);
+    EXPECT_EQ(participants.result(),
+              u"[\"5581999990000@c.us\",\"5581998765432@c.us\",\"5511987654321@c.us\"]"_s);
 
+    // Promoting answers with the administrators 3 s later.
     from = page->lines.size();
-    run(u"window.WAPI.getGroupAdmins(\"%1\");"_s.arg(group));
+    run(fill(GroupPromoteParticipant, {{u"GROUP_ID", group}, {u"PARTICIPANT_NUMBER", kMaria}}));
     TRetornoAllGroupAdmins admins(answerPayload(Th_getAllGroupAdmins, from));
     EXPECT_EQ(admins.Numbers(), (QStringList{u"5581999990000@c.us"_s, u"5581998765432@c.us"_s}));
 
     from = page->lines.size();
-    run(u"window.WAPI.getGroupInviteLink(\"%1\");"_s.arg(group));
+    run(fill(GetGroupInviteLink, {{u"GROUP_ID", group}}));
     const QString invite = answerPayload(Th_GetGroupInviteLink, from);
     EXPECT_TRUE(invite.startsWith(u"{\"result\":\"https://chat.whatsapp.com/"_s)) << invite.toStdString();
 
-    run(u"window.WAPI.leaveGroup(\"%1\");"_s.arg(group));
+    run(fill(GroupLeave, {{u"GROUP_ID", group}}));
     from = page->lines.size();
-    run(u"setTimeout(function(){ window.WAPI.getAllGroups(); }, 300);"_s);
+    run(u"setTimeout(function(){ "_s + GetAllGroups.toString() + u" }, 300);"_s);
     EXPECT_EQ(answerPayload(Th_getAllGroups, from), u"{\"result\":[]}"_s);
 }
