@@ -183,10 +183,14 @@ TEST_F(SimMonitorTest, SessionEndedOnThePhoneIsReportedAsLostConnection)
     EXPECT_EQ(run(u"document.getElementsByTagName('canvas').length"_s).toInt(), 1);
 }
 
-TEST_F(SimMonitorTest, StoppedMonitorWritesNothing)
+TEST_F(SimMonitorTest, StoppedMonitorWritesNothingAlsoAfterTheScriptRanTwice)
 {
     startMonitor();
     ASSERT_GE(waitLine(kEmptyUnread, 0), 0);
+    // The driver loads the script and starts the monitor again after a failed attempt; one stop
+    // still ends it.
+    run(simScriptText());
+    run(FrmConsole_JS_AlterVar(FrmConsoleJS::StartMonitor, {{u"TEMPO", u"1"_s}}));
     run(FrmConsoleJS::StopMonitor.toString());
     const qsizetype from = page->lines.size();
     run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s);
@@ -202,3 +206,4 @@ TEST_F(SimMonitorTest, StoppedMonitorWritesNothing)
         }
     }
 }
+
