@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -232,8 +233,27 @@ void TfrmPrincipal::AdicionarLog(const QString &linha)
     // the log shows that as a line break.
     QString texto = linha;
     texto.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    QMetaObject::invokeMethod(
-        Memo1, [memo = Memo1, texto] { memo->appendPlainText(texto); }, Qt::AutoConnection);
+    {
+        std::lock_guard trava(FLogTrava);
+        FLogPendente << texto;
+    }
+    // Lines wait in call order until the window's thread writes them, so a line of another
+    // thread never lands after a later line of this one.
+    if (QThread::currentThread() == thread())
+        DescarregarLog();
+    else
+        QMetaObject::invokeMethod(this, [this] { DescarregarLog(); }, Qt::QueuedConnection);
+}
+
+void TfrmPrincipal::DescarregarLog()
+{
+    QStringList linhas;
+    {
+        std::lock_guard trava(FLogTrava);
+        linhas.swap(FLogPendente);
+    }
+    for (const QString &linha : std::as_const(linhas))
+        Memo1->appendPlainText(linha);
 }
 
 void TfrmPrincipal::MostrarImagem(const QByteArray &imagem)

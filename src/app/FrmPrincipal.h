@@ -3,7 +3,10 @@
 #include "app/OpcoesPrograma.h"
 
 #include <QMainWindow>
+#include <QStringList>
+
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QAction;
@@ -89,6 +92,7 @@ private:
     void FormShow();
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
     void MostrarImagem(const QByteArray &imagem);
+    void DescarregarLog();
 
     TOpcoesPrograma FOpcoes;
     TBotDAO *FDao = nullptr;
@@ -98,4 +102,6 @@ private:
     std::unique_ptr<TDialogo> FDialogo;
     std::vector<std::unique_ptr<TBotManager>> FGestores;
     TBotManager *Fgestor = nullptr;
+    std::mutex FLogTrava;
+    QStringList FLogPendente;
 };
