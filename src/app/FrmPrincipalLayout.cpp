@@ -132,9 +132,9 @@ void TfrmPrincipal::BuildLayout()
     Image2->setScaledContents(true);
     Image2->hide();
 
-    SpeedButton1 = Botao(cliente, u"Iniciar serviço"_s, QRect(8, 8, 130, 28));
-    SpeedButton3 = Botao(cliente, u"Carregar endereço"_s, QRect(146, 8, 130, 28));
-    SpeedButton2 = Botao(cliente, u"Carregar tabela preço"_s, QRect(284, 8, 126, 28));
+    SpeedButton1 = Botao(cliente, u"Iniciar serviço"_s, QRect(8, 8, 128, 28));
+    SpeedButton3 = Botao(cliente, u"Carregar endereço"_s, QRect(142, 8, 148, 28));
+    SpeedButton2 = Botao(cliente, u"Carregar tabela preço"_s, QRect(296, 8, 168, 28));
     SpeedButton2->hide();
 
     Label3 = Rotulo(cliente, u"Log atendimentos"_s, QRect(8, 40, 200, 22), Qt::AlignLeft);
