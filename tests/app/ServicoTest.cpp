@@ -8,6 +8,8 @@
 #include "whatsapp/FrmConsole.h"
 #include "whatsapp/Zapto.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -115,6 +117,22 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     EXPECT_EQ(enderecos.requests()[0].query.queryItemValue(u"chave"_s), u"chave-teste"_s);
     EXPECT_EQ(enderecos.requests()[0].query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded),
               u"RUA DO SOL,10,BOA VISTA,RECIFE"_s);
+
+    // Back at the menu, option 2 sends the registered address picture, which the window shows.
+    QImage mapa(40, 30, QImage::Format_RGB32);
+    mapa.fill(Qt::red);
+    QByteArray png;
+    QBuffer saida(&png);
+    saida.open(QIODevice::WriteOnly);
+    mapa.save(&saida, "PNG");
+    dao().RegistrarEndereco(png);
+    cliente(u"voltar"_s);
+    cliente(u"2"_s);
+    const QJsonObject foto = listaDaPagina(u"SIM.sent()"_s).last().toObject();
+    EXPECT_EQ(foto.value(u"base64"_s).toString(), u"data:image/jpg;base64,"_s + QString::fromLatin1(png.toBase64()));
+    const QImage mostrada = janela().Image1->pixmap().toImage();
+    ASSERT_FALSE(mostrada.isNull());
+    EXPECT_EQ(mostrada.pixelColor(mostrada.width() / 2, mostrada.height() / 2), QColor(Qt::red));
 
     // Started again while logged in: the same login window, a new manager for the chats to come.
     janela().SpeedButton1->click();
