@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Words that do not tell streets apart.
-const QStringList kIgnored{u"RUA"_s, u"R"_s,  u"AVENIDA"_s, u"AV"_s, u"ESTRADA"_s, u"TRAVESSA"_s,
+const QStringList kIgnored{u"RUA"_s, u"R"_s,  u"AVENIDA"_s, u"AV"_s,  u"ESTRADA"_s, u"TRAVESSA"_s,
                            u"DO"_s,  u"DA"_s, u"DE"_s,      u"DOS"_s, u"DAS"_s};
 
 QString Normal(const QString &text)
@@ -79,7 +79,8 @@ QUrl TDemoAddressService::BaseUrl() const
     return QUrl(u"http://127.0.0.1:%1"_s.arg(FServer->serverPort()));
 }
 
-QString TDemoAddressService::Candidate(const TPlace &place, const QString &street, const QString &number) const
+QString TDemoAddressService::Candidate(const TPlace &place, const QString &street,
+                                       const QString &number) const
 {
     QString address = street;
     if (!number.isEmpty())
@@ -156,8 +157,8 @@ void TDemoAddressService::Serve(QTcpSocket *socket)
             body = ("<html><body>" + Candidates(typed).join(u'|') + "</body></html>").toUtf8();
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found");
-        reply += "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + body;
+        reply += "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         socket->write(reply);
         socket->disconnectFromHost();
     });

@@ -126,8 +126,7 @@ void TDemoDatabase::WaitUntilReady() const
         ping.setProcessChannelMode(QProcess::MergedChannels);
         ping.start(u"mariadb-admin"_s, {u"--no-defaults"_s, u"--protocol=TCP"_s, u"--host="_s + Host(),
                                         u"--port=%1"_s.arg(FPort), u"--user="_s + User(),
-                                        u"--password="_s + Password(), u"--connect-timeout=2"_s,
-                                        u"ping"_s});
+                                        u"--password="_s + Password(), u"--connect-timeout=2"_s, u"ping"_s});
         if (ping.waitForFinished(10000) && ping.exitStatus() == QProcess::NormalExit && ping.exitCode() == 0)
             return;
         QThread::msleep(200);

@@ -82,9 +82,9 @@ int Run(QCoreApplication &app, const TOptions &options)
     database.Run(erp, u"UPDATE parametros SET site = '"_s + places.BaseUrl().toString() +
                           u"' WHERE empresa = 1"_s);
 
-    WriteDemoSettings(programFolder, u"DEMO"_s,
-                      {erp, TDemoDatabase::Host(), database.Port(), TDemoDatabase::User(),
-                       TDemoDatabase::Password()});
+    WriteDemoSettings(
+        programFolder, u"DEMO"_s,
+        {erp, TDemoDatabase::Host(), database.Port(), TDemoDatabase::User(), TDemoDatabase::Password()});
     CopyInto(sim + u"/js.abr"_s, programFolder);
     Say(u"ERP on %1:%2, address service on %3, program folder %4"_s.arg(TDemoDatabase::Host())
             .arg(database.Port())
@@ -96,11 +96,10 @@ int Run(QCoreApplication &app, const TOptions &options)
     // The program's current folder is its program folder, as when it is started from there.
     program.setWorkingDirectory(programFolder);
     program.setProgram(options.Program);
-    program.setArguments(
-        QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
-                    QUrl::fromLocalFile(sim + u"/whatsapp/index.html"_s).toString(), u"--js-url"_s,
-                    QUrl::fromLocalFile(sim + u"/js.abr"_s).toString()} +
-        options.Arguments);
+    program.setArguments(QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
+                                     QUrl::fromLocalFile(sim + u"/whatsapp/index.html"_s).toString(),
+                                     u"--js-url"_s, QUrl::fromLocalFile(sim + u"/js.abr"_s).toString()} +
+                         options.Arguments);
     program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 
     int exitCode = 1;

@@ -33,8 +33,7 @@ const QString kCaption = u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++"_s;
 
 // An error escaping a handler ends that action; the operator sees its text, as with any other
 // failed action of the window.
-template <typename F>
-void Protegido(const char *handler, F &&acao)
+template <typename F> void Protegido(const char *handler, F &&acao)
 {
     try {
         acao();
@@ -89,7 +88,8 @@ void TfrmPrincipal::CreateDialogo()
     FDialogo->OnLog = [this](const QString &linha) { AdicionarLog(linha); };
     FDialogo->OnMostrarEndereco = [this](const QByteArray &imagem) {
         // The picture may come from any thread; the window's controls belong to the main one.
-        QMetaObject::invokeMethod(this, [this, imagem] { MostrarImagem(imagem); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            this, [this, imagem] { MostrarImagem(imagem); }, Qt::AutoConnection);
     };
 }
 
@@ -133,8 +133,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
 void TfrmPrincipal::SpeedButton1Click()
 {
     Protegido("Iniciar serviço:", [this] {
-        const QString chave =
-            FDao ? FDao->qparametros.FieldByName(u"google_chave"_s).AsString() : QString();
+        const QString chave = FDao ? FDao->qparametros.FieldByName(u"google_chave"_s).AsString() : QString();
         if (chave.isEmpty()) {
             ShowMessage(u"Chave credencial do Google não configurada no sistema."_s);
             return;
@@ -242,7 +241,8 @@ void TfrmPrincipal::AdicionarLog(const QString &linha)
     if (QThread::currentThread() == thread())
         DescarregarLog();
     else
-        QMetaObject::invokeMethod(this, [this] { DescarregarLog(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DescarregarLog(); }, Qt::QueuedConnection);
 }
 
 void TfrmPrincipal::DescarregarLog()

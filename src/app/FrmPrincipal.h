@@ -42,7 +42,7 @@ public:
     void SetDataModule(TBotDAO *dao);
 
     // Components, in the window's own order.
-    TZapto *Zapto1; // the WhatsApp driver
+    TZapto *Zapto1;                  // the WhatsApp driver
     QLabel *Image1;                  // logo; also shows the address picture each time it is sent
     QFileDialog *OpenPictureDialog1; // picture chooser of the registration buttons
     QMenuBar *MainMenu1;

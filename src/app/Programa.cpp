@@ -30,7 +30,8 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
         // The new version runs in this one's place: leave once start-up is over, without the
         // close question of the main window.
         entrada.OnEncerrar = [] {
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         };
         modulo._versao = entrada.VersaoAtual;
         modulo._novaversao = atualizaVersao(entrada).NovaVersao;
@@ -120,8 +121,8 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
 
-        const bool sair = opcoes.SairAposIniciar || semTela ||
-                          QGuiApplication::platformName() == u"offscreen"_s;
+        const bool sair =
+            opcoes.SairAposIniciar || semTela || QGuiApplication::platformName() == u"offscreen"_s;
         // A run that leaves by itself has nobody to answer a message box.
         std::unique_ptr<TMessageBoxRecorder> caixas;
         if (sair)

@@ -51,7 +51,8 @@ void PrintTo(const CasoImagem &caso, std::ostream *os)
 } // namespace
 
 class JanelaImagemTest : public ProgramaTest, public ::testing::WithParamInterface<CasoImagem>
-{};
+{
+};
 
 TEST_P(JanelaImagemTest, RegistersTheChosenPictureInItsOwnFormat)
 {
@@ -85,19 +86,38 @@ TEST_P(JanelaImagemTest, RegistersTheChosenPictureInItsOwnFormat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Imagens, JanelaImagemTest,
-    ::testing::Values(
-        CasoImagem{"png_address", &TfrmPrincipal::SpeedButton3Click, &TBotDAO::MostrarEndereco, imagem("PNG"),
-                   u"mapa.png"_s, {u"Endereço cadastrado com sucesso!"_s}, true},
-        CasoImagem{"jpeg_prices", &TfrmPrincipal::SpeedButton2Click, &TBotDAO::MostrarPromocoes, imagem("JPEG"),
-                   u"tabela.jpg"_s, {u"Tabela de preço cadastrada com sucesso!"_s}, true},
-        CasoImagem{"not_a_picture", &TfrmPrincipal::SpeedButton3Click, &TBotDAO::MostrarEndereco,
-                   QByteArray("isto não é uma imagem"), u"mapa.jpg"_s,
-                   {u"**** Falha ***** Tente outra imagem."_s}, false},
-        CasoImagem{"cancelled", &TfrmPrincipal::SpeedButton3Click, &TBotDAO::MostrarEndereco, QByteArray(),
-                   u"nada.png"_s, {}, false}),
-    [](const ::testing::TestParamInfo<CasoImagem> &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Imagens, JanelaImagemTest,
+                         ::testing::Values(CasoImagem{"png_address",
+                                                      &TfrmPrincipal::SpeedButton3Click,
+                                                      &TBotDAO::MostrarEndereco,
+                                                      imagem("PNG"),
+                                                      u"mapa.png"_s,
+                                                      {u"Endereço cadastrado com sucesso!"_s},
+                                                      true},
+                                           CasoImagem{"jpeg_prices",
+                                                      &TfrmPrincipal::SpeedButton2Click,
+                                                      &TBotDAO::MostrarPromocoes,
+                                                      imagem("JPEG"),
+                                                      u"tabela.jpg"_s,
+                                                      {u"Tabela de preço cadastrada com sucesso!"_s},
+                                                      true},
+                                           CasoImagem{"not_a_picture",
+                                                      &TfrmPrincipal::SpeedButton3Click,
+                                                      &TBotDAO::MostrarEndereco,
+                                                      QByteArray("isto não é uma imagem"),
+                                                      u"mapa.jpg"_s,
+                                                      {u"**** Falha ***** Tente outra imagem."_s},
+                                                      false},
+                                           CasoImagem{"cancelled",
+                                                      &TfrmPrincipal::SpeedButton3Click,
+                                                      &TBotDAO::MostrarEndereco,
+                                                      QByteArray(),
+                                                      u"nada.png"_s,
+                                                      {},
+                                                      false}),
+                         [](const ::testing::TestParamInfo<CasoImagem> &info) {
+                             return std::string(info.param.nome);
+                         });
 
 TEST_F(ProgramaTest, APictureThatCannotBeStoredIsAFailure)
 {
@@ -171,6 +191,7 @@ TEST_F(ProgramaTest, TheLogTakesLinesFromAnyThreadInOrder)
     janela().AdicionarLog(u"depois"_s);
 
     ASSERT_TRUE(aguarda([this] { return janela().Memo1->blockCount() == 4; }));
-    EXPECT_EQ(janela().Memo1->toPlainText(),
-              u"10/05/2024 12:00:00 - PADARIA DA MARIA(5581998765432) \nsaEmAtendimento\n---------------\ndepois"_s);
+    EXPECT_EQ(
+        janela().Memo1->toPlainText(),
+        u"10/05/2024 12:00:00 - PADARIA DA MARIA(5581998765432) \nsaEmAtendimento\n---------------\ndepois"_s);
 }

@@ -18,7 +18,8 @@ TEST_F(ProgramaTest, StartsWithTheWindowThenTheDataModuleOnTheErp)
     inicia();
 
     EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
-    EXPECT_EQ(janela().windowTitle(), u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
+    EXPECT_EQ(janela().windowTitle(),
+              u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
     EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
     EXPECT_TRUE(janela().Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(janela().SpeedButton1->isVisible());
@@ -36,7 +37,8 @@ TEST_F(ProgramaTest, StartsWithTheWindowThenTheDataModuleOnTheErp)
     // Shown again, the caption does not grow.
     janela().hide();
     janela().show();
-    EXPECT_EQ(janela().windowTitle(), u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
+    EXPECT_EQ(janela().windowTitle(),
+              u"Chatbot KESTRALNOVA ++ WHATSAPP - ENTREGAS ++ versão "_s + VersaoExe());
 }
 
 TEST_F(ProgramaTest, WithoutTheGoogleKeyTheServiceDoesNotStart)
@@ -75,9 +77,10 @@ TEST(OpcoesPrograma, ReadsItsOwnOptionsAndLeavesQtsAlone)
     EXPECT_FALSE(nada.SairAposIniciar);
     EXPECT_TRUE(nada.Erros.isEmpty());
 
-    const TOpcoesPrograma tudo = LerOpcoesPrograma(
-        {u"Pakumo"_s, u"--program-dir=/tmp/loja"_s, u"--whatsapp-url"_s, u"http://127.0.0.1:8080/index.html?qr=0"_s,
-         u"--js-url"_s, u"http://127.0.0.1:8080/js.abr"_s, u"--exit-after-start"_s});
+    const TOpcoesPrograma tudo =
+        LerOpcoesPrograma({u"Pakumo"_s, u"--program-dir=/tmp/loja"_s, u"--whatsapp-url"_s,
+                           u"http://127.0.0.1:8080/index.html?qr=0"_s, u"--js-url"_s,
+                           u"http://127.0.0.1:8080/js.abr"_s, u"--exit-after-start"_s});
     EXPECT_EQ(tudo.PastaPrograma, u"/tmp/loja"_s);
     EXPECT_EQ(tudo.WhatsAppUrl, QUrl(u"http://127.0.0.1:8080/index.html?qr=0"_s));
     EXPECT_EQ(tudo.JSUrl, u"http://127.0.0.1:8080/js.abr"_s);

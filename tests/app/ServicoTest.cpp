@@ -31,7 +31,9 @@ QString naTela(const QString &texto)
 
 QString literalJs(const QString &texto)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 } // namespace
@@ -89,9 +91,8 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
 
     // The customer is recognised in the ERP and greeted; the log shows the interaction.
-    EXPECT_EQ(cliente(u"oi"_s),
-              QStringList{naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s,
-                                                              u"das 00:00 às 23:59"_s))});
+    EXPECT_EQ(cliente(u"oi"_s), QStringList{naTela(MensagensBot::Menu_Principal(
+                                    u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s))});
     ASSERT_NE(primeiro->BuscarConversa(Maria), nullptr);
     const QStringList log = janela().Memo1->toPlainText().split(u'\n');
     ASSERT_EQ(log.size(), 3) << janela().Memo1->toPlainText().toStdString();
@@ -100,11 +101,14 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     EXPECT_EQ(log[2], u"---------------"_s);
 
     // A delivery from the registered address to a street the address service finds.
-    const QString candidato = u"Rua do Sol, 10 - Santo Antônio, Recife - PE, 50010-200, Brazil#-8,0653#-34,8790"_s;
+    const QString candidato =
+        u"Rua do Sol, 10 - Santo Antônio, Recife - PE, 50010-200, Brazil#-8,0653#-34,8790"_s;
     enderecos.on("GET", u"/sistema/getPlaces.php"_s,
-                 HttpStub::Response{200, {{"Content-Type", "text/html; charset=utf-8"}},
+                 HttpStub::Response{200,
+                                    {{"Content-Type", "text/html; charset=utf-8"}},
                                     (u"<html><body>"_s + candidato + u"</body></html>"_s).toUtf8()});
-    EXPECT_EQ(cliente(u"1"_s), QStringList{naTela(MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, , RECIFE"_s))});
+    EXPECT_EQ(cliente(u"1"_s),
+              QStringList{naTela(MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, , RECIFE"_s))});
     EXPECT_EQ(cliente(u"2"_s), QStringList{naTela(MensagensBot::SolicitaRuaEntrega())});
     cliente(u"Rua do Sol"_s);
     cliente(u"10"_s);
@@ -129,7 +133,8 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     cliente(u"voltar"_s);
     cliente(u"2"_s);
     const QJsonObject foto = listaDaPagina(u"SIM.sent()"_s).last().toObject();
-    EXPECT_EQ(foto.value(u"base64"_s).toString(), u"data:image/jpg;base64,"_s + QString::fromLatin1(png.toBase64()));
+    EXPECT_EQ(foto.value(u"base64"_s).toString(),
+              u"data:image/jpg;base64,"_s + QString::fromLatin1(png.toBase64()));
     const QImage mostrada = janela().Image1->pixmap().toImage();
     ASSERT_FALSE(mostrada.isNull());
     EXPECT_EQ(mostrada.pixelColor(mostrada.width() / 2, mostrada.height() / 2), QColor(Qt::red));
