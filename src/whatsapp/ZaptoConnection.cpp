@@ -53,6 +53,8 @@ bool TZapto::ConsolePronto()
             FZaptoJS->UpdateNow();
             if (FZaptoJS->Ready()) {
                 FDestruido = false;
+                // The closed console is gone already; its pending clean-up must not drop this one.
+                FDestroyTmr->stop();
                 FConsole = new TFrmConsole();
                 FConsole->SetWhatsAppUrl(FWhatsAppUrl);
                 FConsole->SetOwnerForm(this);
