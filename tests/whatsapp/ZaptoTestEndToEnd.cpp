@@ -4,6 +4,7 @@
 
 #include "services/PakumoError.h"
 #include "whatsapp/ChatList.h"
+#include "whatsapp/ZaptoUtils.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,12 +97,19 @@ TEST_F(ZaptoTestEndToEnd, LoginConnectsAndShutDownClosesEverything)
     // Closed: another disconnect has nothing to do.
     EXPECT_NO_THROW(zapto->Disconnect());
 
-    // A new start builds a new console window, and the page still knows the login.
+    // A new start builds a new console window, and the page still knows the login. (The handler
+    // above refers to this body's locals: it must not outlive them.)
+    zapto->OnGetStatus = [this](QObject *) { statuses.push_back(zapto->Status()); };
     statuses.clear();
     startService();
     ASSERT_NE(zapto->Console(), nullptr);
     EXPECT_TRUE(waitUntil([this] { return zapto->Authenticated(); })) << statusList(statuses);
     EXPECT_EQ(connected, 2);
+    // The clean-up after the first close does not drop the new window.
+    const TFrmConsole *console = zapto->Console();
+    SleepNoFreeze(1500);
+    EXPECT_NE(zapto->Console(), nullptr);
+    EXPECT_EQ(zapto->Console(), console);
 }
 
 TEST_F(ZaptoTestEndToEnd, AReceivedMessageArrivesAsAnUnreadChatList)

@@ -66,6 +66,8 @@ protected:
 
     void TearDown() override
     {
+        if (zapto)
+            dropTestHandlers();
         if (zapto && zapto->Console()) {
             try {
                 zapto->ShutDown(false);
@@ -76,6 +78,34 @@ protected:
         zapto.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ZaptoEngineFixture::TearDown();
+    }
+
+    // Handlers a test set may refer to its own locals; the shutdown below must not reach them.
+    void dropTestHandlers()
+    {
+        zapto->OnGetQrCode = nullptr;
+        zapto->OnAfterZaptoJS = nullptr;
+        zapto->OnGetAllContactList = nullptr;
+        zapto->OnGetInviteGroup = nullptr;
+        zapto->OnGetAllGroupList = nullptr;
+        zapto->OnGetAllGroupAdmins = nullptr;
+        zapto->OnAfterInitialize = nullptr;
+        zapto->OnGetChatList = nullptr;
+        zapto->OnGetUnReadMessages = nullptr;
+        zapto->OnGetAllGroupContacts = nullptr;
+        zapto->OnGetBatteryLevel = nullptr;
+        zapto->OnIsConnected = nullptr;
+        zapto->OnLowBattery = nullptr;
+        zapto->OnGetCheckIsValidNumber = nullptr;
+        zapto->OnGetProfilePicThumb = nullptr;
+        zapto->OnGetMyNumber = nullptr;
+        zapto->OnUpdateJS = nullptr;
+        zapto->OnDisconnected = nullptr;
+        zapto->OnDisconnectedBrute = nullptr;
+        zapto->OnGetStatusMessage = nullptr;
+        zapto->OnGetMe = nullptr;
+        zapto->OnNewGetNumber = nullptr;
+        zapto->OnGetStatus = [this](QObject *) { statuses.push_back(zapto->Status()); };
     }
 
     static QString simFolder() { return QStringLiteral(PAKUMO_SOURCE_DIR "/sim"); }
