@@ -9,8 +9,10 @@
 #include "whatsapp/FrmConsoleOwner.h"
 #include "whatsapp/FrmQRCode.h"
 #include "whatsapp/QrCodeRecords.h"
+#include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoConfig.h"
 #include "whatsapp/ZaptoJS.h"
+#include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
 #include "whatsapp/ZaptoUtils.h"
 
@@ -86,7 +88,9 @@ TFrmConsole::TFrmConsole(QWidget *parent)
     FCountBattery = 0;
 
     FrmQRCode = new TFrmQRCode(this);
-    FrmQRCode->CLoseForm = [this](QObject *) { Int_FrmQRCodeClose(); };
+    FrmQRCode->CLoseForm = [this](QObject *) {
+        Guarded(u"Int_FrmQRCodeClose"_s, [this] { Int_FrmQRCodeClose(); });
+    };
     FrmQRCode->OnTimerGetQrCode = [this](QObject *) { OnTimerGetQrCode(); };
     FrmQRCode->hide();
 
@@ -94,19 +98,25 @@ TFrmConsole::TFrmConsole(QWidget *parent)
     Chromium1 = new TConsoleBrowser(this);
     Chromium1->SetNetwork(FNetwork);
     Chromium1->SetDefaultUrl(QUrl(ZaptoWhatsAppWebUrl.toString()));
-    Chromium1->OnAfterCreated = [this] { OnAfterCreated(); };
-    Chromium1->OnTitleChange = [this](const QString &title) { OnTitleChange(title); };
-    Chromium1->OnConsoleMessage = [this](const QString &message) { OnConsoleMessage(message); };
-    Chromium1->OnClose = [this] { OnClose(); };
+    Chromium1->OnAfterCreated = [this] { Guarded(u"OnAfterCreated"_s, [this] { OnAfterCreated(); }); };
+    Chromium1->OnTitleChange = [this](const QString &title) {
+        Guarded(u"OnTitleChange"_s, [this, &title] { OnTitleChange(title); });
+    };
+    Chromium1->OnConsoleMessage = [this](const QString &message) {
+        Guarded(u"OnConsoleMessage"_s, [this, &message] { OnConsoleMessage(message); });
+    };
+    Chromium1->OnClose = [this] { Guarded(u"OnClose"_s, [this] { OnClose(); }); };
     if (TCEFConfig *cef = GlobalCEFApp())
         cef->SetChromium(Chromium1);
 
     FTimerMonitoring = new QTimer(this);
     FTimerMonitoring->setInterval(kMonitoringInterval);
-    connect(FTimerMonitoring, &QTimer::timeout, this, [this] { OnTimerMonitoring(); });
+    connect(FTimerMonitoring, &QTimer::timeout, this,
+            [this] { Guarded(u"OnTimerMonitoring"_s, [this] { OnTimerMonitoring(); }); });
     FTimerConnect = new QTimer(this);
     FTimerConnect->setInterval(kConnectInterval);
-    connect(FTimerConnect, &QTimer::timeout, this, [this] { OnTimerConnect(); });
+    connect(FTimerConnect, &QTimer::timeout, this,
+            [this] { Guarded(u"OnTimerConnect"_s, [this] { OnTimerConnect(); }); });
     // Battery every third minute at the monitoring pace.
     FCountBatteryMax = (60 / (kMonitoringInterval / 1000)) * 3;
 
@@ -377,15 +387,12 @@ void TFrmConsole::RequestCloseZapto()
     FClosing = true;
     FDestroyingSent = false;
     FCanClose = false;
-    SendNotificationCenterDirect(Th_Disconnecting);
+    // Every step is taken whatever the one before raised: the window must go.
+    Guarded(u"RequestCloseZapto"_s, [this] { SendNotificationCenterDirect(Th_Disconnecting); });
     ResetEvents();
     hide();
     const bool browserCloses = FConectado && Chromium1->Initialized();
-    try {
-        DisConnect();
-    } catch (const std::exception &) {
-        // Closing goes on: the browser is gone either way.
-    }
+    Guarded(u"RequestCloseZapto"_s, [this] { DisConnect(); });
     // Without a browser nothing will report it gone.
     if (!browserCloses)
         QMetaObject::invokeMethod(this, &TFrmConsole::BrowserDestroyMsg, Qt::QueuedConnection);
@@ -399,14 +406,41 @@ void TFrmConsole::RequestCloseZapto()
 void TFrmConsole::BrowserDestroyMsg()
 {
     SleepNoFreeze(10);
-    SendNotificationCenterDirect(Th_Disconnected);
+    Guarded(u"BrowserDestroyMsg"_s, [this] { SendNotificationCenterDirect(Th_Disconnected); });
     // Th_Destroying means the window is going: only the close sequence sends it.
     if (!FClosing)
         return;
     SleepNoFreeze(150);
-    SendNotificationCenterDirect(Th_Destroying);
+    Guarded(u"BrowserDestroyMsg"_s, [this] { SendNotificationCenterDirect(Th_Destroying); });
     FDestroyingSent = true;
     SleepNoFreeze(10);
+}
+
+void TFrmConsole::Guarded(const QString &PWhere, const std::function<void()> &PHandler) noexcept
+{
+    try {
+        PHandler();
+    } catch (...) {
+        ReportError(PWhere);
+    }
+}
+
+void TFrmConsole::ReportError(const QString &PWhere) noexcept
+{
+    QString text;
+    try {
+        throw;
+    } catch (const EPakumoAbort &) {
+        return;
+    } catch (const EPakumoError &error) {
+        text = error.text();
+    } catch (const std::exception &error) {
+        text = QString::fromUtf8(error.what());
+    } catch (...) {
+        text = u"unknown error"_s;
+    }
+    LogAdd(text, u"ERROR "_s + PWhere);
+    qCWarning(lcWhatsapp).noquote() << PWhere << text;
 }
 
 void TFrmConsole::OnAfterCreated()

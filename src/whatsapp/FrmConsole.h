@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -186,6 +187,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs an event handler: what it raises is logged, as an event has nobody to raise to.
+    void Guarded(const QString &PWhere, const std::function<void()> &PHandler) noexcept;
+    // Logs the exception being handled (call from a catch block); the silent abort is not logged.
+    static void ReportError(const QString &PWhere) noexcept;
+
     // Window
     void BuildLayout();
     void Form_Start();

@@ -10,7 +10,6 @@
 #include "whatsapp/FrmQRCode.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
-#include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
 
@@ -29,7 +28,6 @@ const QString kEmptyUnread = uR"({"name":"getUnreadMessages","result":"{\"result
 
 const QString kTagConsole = u"CONSOLE"_s;
 const QString kTagIgnored = u"CONSOLE IGNORADO"_s;
-const QString kTagError = u"ERROR TFrmConsole"_s;
 
 } // namespace
 
@@ -53,15 +51,8 @@ void TFrmConsole::RouteConsoleLine(const QString &PMessage)
         LogAdd(PMessage, kTagConsole);
         const auto envelope = std::make_unique<TResponseConsoleMessage>(PMessage);
         ExecuteCommandConsole(*envelope);
-    } catch (const EPakumoAbort &) {
-        // Silent by definition.
-    } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        LogAdd(text, kTagError);
-        qCWarning(lcWhatsapp).noquote() << "console line:" << text;
     } catch (...) {
-        LogAdd(u"unknown error"_s, kTagError);
-        qCWarning(lcWhatsapp) << "console line: unknown error";
+        ReportError(u"TFrmConsole"_s);
     }
 }
 
@@ -212,8 +203,8 @@ void TFrmConsole::ProcessQrCode(const TQrCodeClass &PQrCode)
         FrmQRCode->SetQrCode(code->AQrCodeImage());
         if (FOwner && FOwner->OnGetQrCode)
             FOwner->OnGetQrCode(this, *code);
-    } catch (const std::exception &error) {
-        LogAdd(QString::fromUtf8(error.what()), kTagError);
+    } catch (...) {
+        ReportError(u"ProcessQrCode"_s);
         FrmQRCode->SetView(FrmQRCode->Timg_Animacao);
     }
 }

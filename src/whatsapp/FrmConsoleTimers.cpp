@@ -6,10 +6,8 @@
 #include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/FrmConsoleOwner.h"
 #include "whatsapp/FrmQRCode.h"
-#include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoConfig.h"
 #include "whatsapp/ZaptoJS.h"
-#include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
 #include "whatsapp/ZaptoUtils.h"
 
@@ -17,17 +15,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void reportTimerError(const QString &timer, const std::exception &error)
-{
-    const QString text = QString::fromUtf8(error.what());
-    LogAdd(text, u"ERROR "_s + timer);
-    qCWarning(lcWhatsapp).noquote() << timer << text;
-}
-
-} // namespace
 
 void TFrmConsole::OnTimerConnect()
 {
@@ -50,8 +37,8 @@ void TFrmConsole::OnTimerConnect()
         SleepNoFreeze(40);
         again = false;
         SendNotificationCenterDirect(Th_Initializing);
-    } catch (const std::exception &error) {
-        reportTimerError(u"OnTimerConnect"_s, error);
+    } catch (...) {
+        ReportError(u"OnTimerConnect"_s);
     }
     // A failed load is tried again a second later.
     if (again)
@@ -69,8 +56,8 @@ void TFrmConsole::OnTimerMonitoring()
                 GetBatteryLevel();
             ISLoggedin();
         }
-    } catch (const std::exception &error) {
-        reportTimerError(u"OnTimerMonitoring"_s, error);
+    } catch (...) {
+        ReportError(u"OnTimerMonitoring"_s);
     }
     if (FConectado)
         FTimerMonitoring->start();
@@ -123,7 +110,7 @@ void TFrmConsole::OnTimerGetQrCode()
         ExecuteJS((FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start)
                       .toString(),
                   false);
-    } catch (const std::exception &) {
+    } catch (...) {
         // The capture keeps trying every tick.
     }
     timer->start();

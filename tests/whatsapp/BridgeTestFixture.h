@@ -61,17 +61,18 @@ public:
         FConsole = console;
         console->OnNotificationCenter = [this](TTypeHeader type, const QString &value, TZaptoObject *record) {
             Seen.push_back({type, value});
+            if (ActLikeFacade && FConsole) {
+                if (type == Th_Connected) {
+                    FStatus = Server_Connected;
+                } else if (type == Th_Initializing) {
+                    FConsole->GetMyNumber();
+                    FConsole->GetAllContacts(true);
+                } else if (type == Th_Initialized) {
+                    FStatus = Zapto_Initialized;
+                }
+            }
             if (OnRecord)
                 OnRecord(type, value, record);
-            if (!ActLikeFacade || !FConsole)
-                return;
-            if (type == Th_Connected)
-                FStatus = Server_Connected;
-            else if (type == Th_Initializing) {
-                FConsole->GetMyNumber();
-                FConsole->GetAllContacts(true);
-            } else if (type == Th_Initialized)
-                FStatus = Zapto_Initialized;
         };
     }
 

@@ -88,6 +88,17 @@ TEST_F(FrmConsoleLoginTest, LoginLoadsTheScriptStartsTheMonitorAndReleases)
     EXPECT_EQ(pageJson(page(), u"FIXTURE.calls.filter(c => c[0] == 'getAllContacts').length"_s).toInt(), 2);
 }
 
+TEST_F(FrmConsoleLoginTest, MonitoringAsksThePageWhetherItIsStillLoggedIn)
+{
+    login();
+    // Every 10 s once the owner is initialised.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return pageJson(page(), u"FIXTURE.calls.filter(c => c[0] == 'isLoggedIn').length"_s).toInt() > 0;
+        },
+        30000));
+}
+
 TEST_F(FrmConsoleLoginTest, OwnerWithoutReadyScriptIsRefused)
 {
     QFile::remove(folder + u"js.abr"_s);

@@ -129,6 +129,20 @@ TEST_F(FrmConsoleWindowTest, LoginCodeModes)
     EXPECT_NE(page(), nullptr);
 }
 
+TEST_F(FrmConsoleWindowTest, ErrorsOfTheOwnerStopNeitherTheLoginNorTheClose)
+{
+    connectAndLoad();
+    owner->OnRecord = [](TTypeHeader, const QString &, TZaptoObject *) { throw EPakumoError(u"falhou"_s); };
+    evalJs(page(), u"login()"_s);
+    // The handler's errors are logged; the page readiness and the script loading go on.
+    ASSERT_TRUE(waitFor([&] { return owner->Count(Th_Initialized) == 1; }));
+
+    QMetaObject::invokeMethod(console.data(), &TFrmConsole::RequestCloseZapto, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return console.isNull(); }));
+    EXPECT_EQ(owner->Sequence({Th_Disconnecting, Th_Disconnected, Th_Destroying, Th_Destroy}),
+              (std::vector<TTypeHeader>{Th_Disconnecting, Th_Disconnected, Th_Destroying, Th_Destroy}));
+}
+
 TEST_F(FrmConsoleWindowTest, DisconnectClosesTheBrowserAndConnectOpensItAgain)
 {
     connectAndLoad();
