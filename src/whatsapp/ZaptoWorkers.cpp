@@ -28,18 +28,6 @@ bool sleepInterruptible(int ms)
     return !self->isInterruptionRequested();
 }
 
-void runStep(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        // The command is dropped; nobody is told.
-        qCDebug(lcWhatsapp) << "command step failed:" << error.what();
-    } catch (...) {
-        qCDebug(lcWhatsapp) << "command step failed";
-    }
-}
-
 } // namespace
 
 TZaptoWorkers::TZaptoWorkers(QObject *parent)
@@ -53,25 +41,48 @@ TZaptoWorkers::~TZaptoWorkers()
 
 void TZaptoWorkers::Start(int PDelayMs, std::function<void()> PStep)
 {
-    QThread *thread = QThread::create([this, PDelayMs, step = std::move(PStep)] {
+    // The step stays here, on the main thread: the worker only carries its number, so nothing of
+    // the command is shared between the threads.
+    const quint64 id = ++FLastId;
+    FSteps.emplace(id, std::move(PStep));
+    QThread *thread = QThread::create([this, PDelayMs, id] {
         if (PDelayMs > 0 && !sleepInterruptible(PDelayMs))
             return;
         if (QThread::currentThread()->isInterruptionRequested())
             return;
         // Stop() drops this call instead of running it, which releases the wait as well.
-        QMetaObject::invokeMethod(
-            this, [&step] { runStep(step); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(this, "RunStep", Qt::BlockingQueuedConnection, Q_ARG(quint64, id));
     });
-    FThreads.push_back(thread);
+    FThreads.push_back({thread, id});
     connect(thread, &QThread::finished, this, [this, thread] { Forget(thread); });
     thread->start();
 }
 
+void TZaptoWorkers::RunStep(quint64 PId)
+{
+    const auto found = FSteps.find(PId);
+    if (found == FSteps.end())
+        return;
+    const std::function<void()> step = std::move(found->second);
+    FSteps.erase(found);
+    try {
+        step();
+    } catch (const std::exception &error) {
+        // The command is dropped; nobody is told.
+        qCDebug(lcWhatsapp) << "command step failed:" << error.what();
+    } catch (...) {
+        qCDebug(lcWhatsapp) << "command step failed";
+    }
+}
+
 void TZaptoWorkers::Forget(QThread *PThread)
 {
-    const auto found = std::find(FThreads.begin(), FThreads.end(), PThread);
+    const auto found = std::find_if(FThreads.begin(), FThreads.end(),
+                                    [PThread](const TWorker &w) { return w.Thread == PThread; });
     if (found == FThreads.end())
         return;
+    // A worker that ended without its step having run (interrupted) leaves it behind.
+    FSteps.erase(found->Id);
     FThreads.erase(found);
     PThread->wait();
     delete PThread;
@@ -79,16 +90,17 @@ void TZaptoWorkers::Forget(QThread *PThread)
 
 void TZaptoWorkers::Stop()
 {
-    for (QThread *thread : FThreads)
-        thread->requestInterruption();
-    for (QThread *thread : FThreads) {
+    for (const TWorker &worker : FThreads)
+        worker.Thread->requestInterruption();
+    for (const TWorker &worker : FThreads) {
         // A worker may be blocked on a step posted here; dropping the posted calls releases it.
-        while (!thread->wait(QDeadlineTimer(kJoinSliceMs)))
+        while (!worker.Thread->wait(QDeadlineTimer(kJoinSliceMs)))
             QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     }
     // Their "finished" notices are posted here too: drop them with the threads.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    for (QThread *thread : FThreads)
-        delete thread;
+    for (const TWorker &worker : FThreads)
+        delete worker.Thread;
     FThreads.clear();
+    FSteps.clear();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QThread;
@@ -31,7 +32,17 @@ public:
     int Count() const { return static_cast<int>(FThreads.size()); }
 
 private:
+    // Runs on this object's thread, called by the worker numbered PId.
+    Q_INVOKABLE void RunStep(quint64 PId);
     void Forget(QThread *PThread);
 
-    std::vector<QThread *> FThreads;
+    struct TWorker
+    {
+        QThread *Thread;
+        quint64 Id;
+    };
+    std::vector<TWorker> FThreads;
+    // Steps not yet run, by worker number; only touched on this object's thread.
+    std::map<quint64, std::function<void()>> FSteps;
+    quint64 FLastId = 0;
 };
