@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
@@ -202,10 +203,19 @@ void TZapto::ShutDown(bool PWarning)
         throw EPakumoAbort();
 
     const auto wait = std::make_unique<TFrmShutdownWait>([this] { return FStatus == Zapto_Destroy; });
-    if (QWidget *mainWindow = mainWindowOf(this))
+    QPointer<QWidget> mainWindow = mainWindowOf(this);
+    const bool mainWindowShown = mainWindow && mainWindow->isVisible();
+    if (mainWindow)
         mainWindow->hide();
     wait->show();
-    Disconnect();
+    try {
+        Disconnect();
+    } catch (...) {
+        // Refused (a close is under way already): the program must not be left without a window.
+        if (mainWindow && mainWindowShown)
+            mainWindow->show();
+        throw;
+    }
     wait->close();
     // Commands still waiting could reach no console any more.
     FWorkers->Stop();

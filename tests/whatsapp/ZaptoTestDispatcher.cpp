@@ -286,6 +286,18 @@ TEST_F(ZaptoTestDispatcher, ShutDownAskedFirstAndDeclined)
     EXPECT_FALSE(mainWindow.isVisible());
 }
 
+TEST_F(ZaptoTestDispatcher, ShutDownRefusedWhileAnotherCloseRunsLeavesTheMainWindowShown)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    zapto->setParent(&mainWindow);
+    const auto release = qScopeGuard([&] { zapto->setParent(nullptr); });
+
+    zapto->Int_OnNotificationCenter(Th_Disconnecting, QString(), nullptr);
+    EXPECT_EQ(errorText([&] { zapto->ShutDown(false); }), u"Aguarde... Finalizando aplicação"_s);
+    EXPECT_TRUE(mainWindow.isVisible());
+}
+
 using ZaptoTestConstruction = ZaptoEngineFixture;
 
 TEST_F(ZaptoTestConstruction, NeedsTheStartedEngineConfiguration)
