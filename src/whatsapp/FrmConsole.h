@@ -97,8 +97,8 @@ public:
     // Creates the browser, which opens WhatsApp Web. Already connected: only monitoring is
     // enabled again. Raises EPakumoError (Tx_ErrorCreatingBrowser) when no browser comes up.
     void Connect();
-    // Stops the timers and the page monitor and closes the browser (Th_Disconnected and
-    // Th_Destroying follow as it goes).
+    // Stops the timers and the page monitor and closes the browser; Th_Disconnected follows once
+    // it is gone (Th_Destroying as well when the window is closing).
     void DisConnect();
     // Stops loading and monitoring without closing the browser; sends Th_Abort.
     void StopWebBrowser();
@@ -123,7 +123,7 @@ public:
     // The close sequence; post it (queued), it waits with events flowing until the browser is gone
     // and then closes and frees the window.
     Q_SLOT void RequestCloseZapto();
-    // The browser is gone: sends Th_Disconnected and Th_Destroying.
+    // The browser is gone: sends Th_Disconnected, and Th_Destroying while the window is closing.
     Q_SLOT void BrowserDestroyMsg();
 
     // --- Page scripts
