@@ -71,7 +71,10 @@ void TDemoDatabase::Install()
                "GRANT ALL PRIVILEGES ON *.* TO 'pakumo'@'%';\n");
     init.close();
 
+    // Its own temporary folder: installs sharing /tmp collide on their temporary tables.
+    QDir(FFolder).mkpath(u"tmp"_s);
     QStringList args{u"--no-defaults"_s, u"--datadir="_s + FFolder + u"/data"_s,
+                     u"--tmpdir="_s + FFolder + u"/tmp"_s,
                      u"--auth-root-authentication-method=normal"_s, u"--skip-test-db"_s,
                      u"--skip-name-resolve"_s};
     if (RunningAsRoot())
@@ -89,6 +92,7 @@ void TDemoDatabase::Launch()
 {
     QStringList args{u"--no-defaults"_s,
                      u"--datadir="_s + FFolder + u"/data"_s,
+                     u"--tmpdir="_s + FFolder + u"/tmp"_s,
                      u"--socket="_s + FFolder + u"/mysqld.sock"_s,
                      u"--pid-file="_s + FFolder + u"/mysqld.pid"_s,
                      u"--log-error="_s + FFolder + u"/error.log"_s,

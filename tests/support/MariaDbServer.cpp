@@ -1,6 +1,7 @@
 #include "MariaDbServer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,7 +63,9 @@ void removeStaleFolders()
     for (const QFileInfo &entry : entries) {
         const qint64 pid = readFile(entry.filePath() + QStringLiteral("/server.pid")).trimmed().toLongLong();
         const qint64 owner = readFile(entry.filePath() + QStringLiteral("/owner.pid")).trimmed().toLongLong();
-        if (!processAlive(pid) && !processAlive(owner))
+        // A folder without its owner yet may be another process's install in progress.
+        const bool unclaimed = owner == 0 && entry.lastModified().secsTo(QDateTime::currentDateTime()) < 3600;
+        if (!unclaimed && !processAlive(pid) && !processAlive(owner))
             QDir(entry.filePath()).removeRecursively();
     }
 }
@@ -177,14 +180,20 @@ void MariaDbServer::install()
                "GRANT ALL PRIVILEGES ON *.* TO 'pakumo'@'%' WITH GRANT OPTION;\n");
     init.close();
 
+    // Concurrent installs sharing /tmp collide on their temporary tables: each gets its own.
+    QDir(FFolder).mkpath(QStringLiteral("tmp"));
     QStringList args{QStringLiteral("--no-defaults"),
                      QStringLiteral("--datadir=") + FFolder + QStringLiteral("/data"),
+                     QStringLiteral("--tmpdir=") + FFolder + QStringLiteral("/tmp"),
                      QStringLiteral("--auth-root-authentication-method=normal"),
                      QStringLiteral("--skip-test-db"),
                      QStringLiteral("--skip-name-resolve")};
     if (::geteuid() == 0)
         args << QStringLiteral("--user=root");
     QProcess installer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), FFolder + QStringLiteral("/tmp"));
+    installer.setProcessEnvironment(environment);
     installer.setProcessChannelMode(QProcess::MergedChannels);
     installer.start(QStringLiteral("mariadb-install-db"), args);
     if (!installer.waitForFinished(StartTimeoutMs) || installer.exitStatus() != QProcess::NormalExit
@@ -196,6 +205,7 @@ QStringList MariaDbServer::serverArguments() const
 {
     QStringList args{QStringLiteral("--no-defaults"),
                      QStringLiteral("--datadir=") + FFolder + QStringLiteral("/data"),
+                     QStringLiteral("--tmpdir=") + FFolder + QStringLiteral("/tmp"),
                      QStringLiteral("--socket=") + FFolder + QStringLiteral("/mysqld.sock"),
                      QStringLiteral("--pid-file=") + FFolder + QStringLiteral("/mysqld.pid"),
                      QStringLiteral("--log-error=") + FFolder + QStringLiteral("/error.log"),
