@@ -1,5 +1,7 @@
 #include "ProgramaFixture.h"
 
+#include "support/ErpProgramFolder.h"
+
 #include "services/funcoes.h"
 #include "whatsapp/ConsoleBrowser.h"
 #include "whatsapp/ConsolePage.h"
@@ -24,26 +26,6 @@ namespace pakumo::test {
 
 namespace {
 
-void escreve(const QString &arquivo, const QByteArray &conteudo)
-{
-    QFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write a fixture file");
-    saida.write(conteudo);
-}
-
-// The server profile as the ERP writes it: a 12-character label, then the scrambled value.
-QByteArray perfil(const TestDatabase &db)
-{
-    const auto linha = [](const char *rotulo, const QString &valor) {
-        return QString::fromLatin1(rotulo).leftJustified(12, u'.', true) + Desencripta(valor) + u"\r\n"_s;
-    };
-    return (linha("EMPRESA", u"kestral"_s) + linha("ESTACAO", u"01"_s) + linha("BANCO", db.name()) +
-            linha("SERVIDOR", db.host()) + linha("USUARIO", db.user()) + linha("SENHA", db.password()) +
-            linha("PORTA", QString::number(db.port())))
-        .toUtf8();
-}
-
 QString sim()
 {
     return QStringLiteral(PAKUMO_SOURCE_DIR "/sim");
@@ -66,8 +48,8 @@ ProgramaTest::ProgramaTest()
             "ativo, opcao, endereco, numero, cidade) values (1, 'PADARIA DA MARIA', 'AUTOMATICO', -8.05, "
             "-34.9, '1', '81 99876-5432', 'S', 'CLIENTE', 'RUA DA HORA', '120', 1)"_s);
 
-    escreve(pasta(u"LOJA.CFG"_s), perfil(db));
-    escreve(pasta(u"ERP.INI"_s), "[SERVIDOR]\r\nSERVIDOR LOGADO=LOJA\r\n");
+    writeServerProfile(pasta(u"LOJA.CFG"_s), profileFor(db));
+    writeFixtureFile(pasta(u"ERP.INI"_s), "[SERVIDOR]\r\nSERVIDOR LOGADO=LOJA\r\n");
     if (!QFile::copy(sim() + u"/js.abr"_s, pasta(u"js.abr"_s)))
         throw std::runtime_error("cannot copy the automation script");
 

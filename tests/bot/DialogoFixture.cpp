@@ -1,5 +1,7 @@
 #include "DialogoFixture.h"
 
+#include "support/ErpProgramFolder.h"
+
 #include "bot/MensagensBot.h"
 #include "bot/SerialQueue.h"
 #include "services/funcoes.h"
@@ -19,30 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace pakumo::test {
-
-namespace {
-
-void escreve(const QString &arquivo, const QByteArray &conteudo)
-{
-    QFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write a fixture file");
-    saida.write(conteudo);
-}
-
-// The server profile as the ERP writes it: a 12-character label, then the scrambled value.
-QByteArray perfil(const TestDatabase &db)
-{
-    const auto linha = [](const char *rotulo, const QString &valor) {
-        return QString::fromLatin1(rotulo).leftJustified(12, u'.', true) + Desencripta(valor) + u'\n';
-    };
-    return (linha("EMPRESA", u"Pakumo"_s) + linha("ESTACAO", u"01"_s) + linha("BANCO", db.name()) +
-            linha("SERVIDOR", db.host()) + linha("USUARIO", db.user()) + linha("SENHA", db.password()) +
-            linha("PORTA", QString::number(db.port())))
-        .toUtf8();
-}
-
-} // namespace
 
 DialogoTest::DialogoTest()
 {
@@ -65,8 +43,8 @@ DialogoTest::DialogoTest()
     db.exec(u"insert into tabela_valor_raio (km1, km2, valor, cliente) values (0, 5, 10.00, null), "
             "(5.01, 20, 15.00, null), (20.01, 5000, 1234.50, null)"_s);
 
-    escreve(programa(u"LOJA.CFG"_s), perfil(db));
-    escreve(programa(u"ERP.INI"_s), "[SERVIDOR]\nSERVIDOR LOGADO=LOJA\n");
+    writeServerProfile(programa(u"LOJA.CFG"_s), profileFor(db));
+    writeFixtureFile(programa(u"ERP.INI"_s), "[SERVIDOR]\nSERVIDOR LOGADO=LOJA\n");
     dao = std::make_unique<TBotDAO>(TBotDAOOptions{FPrograma.path(), {}});
     if (!caixas.Texts().isEmpty())
         throw std::runtime_error(caixas.Texts().join(u'\n').toStdString());
