@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,7 +99,20 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.LatDestino = c.LatDestino;
     entrega.LngDestino = c.LngDestino;
     entrega.Forma_pagto = c.Forma_pagto;
-    c.IDEntrega = FDao.insereEntrega(entrega);
+    QString falha = u"o banco de dados não devolveu o número da entrega"_s;
+    try {
+        c.IDEntrega = FDao.insereEntrega(entrega);
+    } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    if (c.IDEntrega <= 0) {
+        // Never a summary for a run that is not in the ERP: the customer would wait for a courier
+        // nobody sends.
+        c.IDEntrega = 0;
+        RegistrarFalha(u"ENTREGA NAO REGISTRADA: "_s + falha, u"EnviarMenu_etapaFinal"_s);
+        EnviarMensagem(0, MensagensBot::FalhaRegistro(ContatoEmpresa()));
+        return;
+    }
 
     MensagensBot::TResumoEntrega resumo;
     resumo.IDEntrega = c.IDEntrega;
@@ -123,7 +138,17 @@ void TDialogo::Retorno_consultaEntrega(const QString &numero)
     TBotConversa &c = *conversaAtual;
     bool cabe = false;
     const qint32 entrega = numero.toInt(&cabe);
-    const QString status = cabe ? FDao.verificaStatusEntrega(entrega, c.Cliente) : QString();
+    QString status;
+    try {
+        if (cabe)
+            status = FDao.verificaStatusEntrega(entrega, c.Cliente);
+    } catch (const std::exception &e) {
+        // A query that failed is neither "not found" (the number may be right) nor silence.
+        RegistrarFalha(u"CONSULTA DA ENTREGA "_s + numero + u" FALHOU: "_s + QString::fromUtf8(e.what()),
+                       u"Retorno_consultaEntrega"_s);
+        EnviarMensagem(0, MensagensBot::FalhaConsulta(ContatoEmpresa()));
+        return;
+    }
     if (!status.isEmpty()) {
         EnviarMensagem(1, MensagensBot::StatusEncontrado(status));
         return;
