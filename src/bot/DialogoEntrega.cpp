@@ -99,16 +99,18 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.LatDestino = c.LatDestino;
     entrega.LngDestino = c.LngDestino;
     entrega.Forma_pagto = c.Forma_pagto;
-    QString falha = u"o banco de dados não devolveu o número da entrega"_s;
+    // Not straight into IDEntrega: a raise would leave the number of this contact's previous run.
+    qint32 id = 0;
+    QString falha = u"o ERP nao devolveu o numero da entrega"_s;
     try {
-        c.IDEntrega = FDao.insereEntrega(entrega);
+        id = FDao.insereEntrega(entrega);
     } catch (const std::exception &e) {
         falha = QString::fromUtf8(e.what());
     }
-    if (c.IDEntrega <= 0) {
+    c.IDEntrega = qMax(id, 0);
+    if (c.IDEntrega == 0) {
         // Never a summary for a run that is not in the ERP: the customer would wait for a courier
         // nobody sends.
-        c.IDEntrega = 0;
         RegistrarFalha(u"ENTREGA NAO REGISTRADA: "_s + falha, u"EnviarMenu_etapaFinal"_s);
         EnviarMensagem(0, MensagensBot::FalhaRegistro(ContatoEmpresa()));
         return;
