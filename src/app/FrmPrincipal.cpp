@@ -141,16 +141,20 @@ void TfrmPrincipal::SpeedButton1Click()
 
         if (!FDialogo)
             CreateDialogo();
-        auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
-        gestor->OnInteracao = [this](TBotConversa *conversa) {
-            if (FDialogo)
-                FDialogo->GestorInteracao(conversa);
-        };
-        gestor->Simultaneos = 20;
-        gestor->SenhaADM = u"QUV584"_s;
-        gestor->TempoInatividade = 300000;
-        Fgestor = gestor.get();
-        FGestores.push_back(std::move(gestor));
+        // One service at a time: a second manager would greet customers in the middle of a
+        // request anew and expire them twice. A press while one runs only logs in again.
+        if (!Fgestor) {
+            auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
+            gestor->OnInteracao = [this](TBotConversa *conversa) {
+                if (FDialogo)
+                    FDialogo->GestorInteracao(conversa);
+            };
+            gestor->Simultaneos = 20;
+            gestor->SenhaADM = u"QUV584"_s;
+            gestor->TempoInatividade = 300000;
+            Fgestor = gestor.get();
+            FGestores.push_back(std::move(gestor));
+        }
 
         if (!Zapto1->Auth(false)) {
             Zapto1->SetFormQrCodeType(Ft_Http);
@@ -221,7 +225,7 @@ void TfrmPrincipal::Zapto1Connected()
 
 void TfrmPrincipal::Zapto1GetUnReadMessages(const TChatList &Chats)
 {
-    // Chat lists go to the newest manager; the driver delivers none before a service start.
+    // Chat lists go to the manager; the driver delivers none before a service start.
     if (Fgestor)
         Fgestor->AdministrarChatList(*Zapto1, Chats);
 }

@@ -111,6 +111,16 @@ bool TDialogo::DentroDoHorario() const
     return !(agora < AoSegundo(FDao.hora_inicio) || agora > AoSegundo(FDao.hora_fim));
 }
 
+void TDialogo::RegistrarFalha(const QString &texto, const QString &funcao)
+{
+    const TBotConversa &c = *conversaAtual;
+    const QString linha = c.Nome + u"("_s + c.Telefone + u") "_s + texto;
+    if (OnLog)
+        OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + linha);
+    LogAdd(linha, funcao);
+    qCWarning(lcBot).noquote() << c.ID << texto;
+}
+
 QString TDialogo::Parametro(const QString &coluna) const
 {
     return FDao.qparametros.FieldByName(coluna).AsString();

@@ -25,7 +25,8 @@ public:
 
     // The manager's OnInteracao. An error of the data module, the address search or the distance
     // service ends the handling of that answer without a reply: it is logged here and the step
-    // and situation stay as they were.
+    // and situation stay as they were. Recording the run and the status query are the exceptions:
+    // their failure hands the customer to the company and ends the request.
     void GestorInteracao(TBotConversa *conversa);
 
     TBotConversa *conversaAtual = nullptr;
@@ -73,8 +74,9 @@ public:
     void EnviarMenu_solicitaValorEntrega();
     void EnviarMenu_Observacoes();
     void EnviarMenu_etapaFinal();
-    // Status of the customer's run numero, or the not-found message. numero holds the digits of
-    // the answer; one that does not fit a 32-bit number is never found.
+    // Status of the customer's run numero, or the not-found message; a query that fails hands the
+    // customer to the company. numero holds the digits of the answer; one that does not fit a
+    // 32-bit number is never found.
     void Retorno_consultaEntrega(const QString &numero);
     void EnviarAvisoOpcaoInvalida();
     void EnviarAvisoInativo();
@@ -85,6 +87,9 @@ private:
     void TratarCandidato(const QString &resposta, bool coleta);
     void TratarCampoEndereco(const QString &resposta);
     void TratarValor(const QString &resposta);
+    // A failure the customer was told about, for the operator's log and the driver log (which
+    // keeps ASCII only, hence the texts without accents).
+    void RegistrarFalha(const QString &texto, const QString &funcao);
     bool DentroDoHorario() const;
     QString ContatoEmpresa() const;
     QString Parametro(const QString &coluna) const;

@@ -56,10 +56,9 @@ void TDialogo::EnviarMenu_processaEnderecoColeta(const QString &endereco)
         EnviarMensagem(4, MensagensBot::CandidatosColeta(listagem));
         return;
     }
-    // Nothing found: the typed address without coordinates, so the run can still be recorded.
-    c.LatOrigem = 0;
-    c.LngOrigem = 0;
-    EnviarMenu_solicitaRuaEntrega();
+    // Nothing found: asked again, never priced from coordinates nobody gave.
+    EnviarMensagem(10, MensagensBot::EnderecoNaoEncontrado());
+    EnviarMenu_solicitaRuaColeta();
 }
 
 void TDialogo::EnviarMenu_processaEnderecoEntrega(const QString &endereco)
@@ -73,7 +72,6 @@ void TDialogo::EnviarMenu_processaEnderecoEntrega(const QString &endereco)
         EnviarMensagem(6, MensagensBot::CandidatosEntrega(listagem));
         return;
     }
-    c.LatDestino = 0;
-    c.LngDestino = 0;
-    EnviarMenu_responsavel();
+    EnviarMensagem(13, MensagensBot::EnderecoNaoEncontrado());
+    EnviarMenu_solicitaRuaEntrega();
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,7 +99,22 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.LatDestino = c.LatDestino;
     entrega.LngDestino = c.LngDestino;
     entrega.Forma_pagto = c.Forma_pagto;
-    c.IDEntrega = FDao.insereEntrega(entrega);
+    // Not straight into IDEntrega: a raise would leave the number of this contact's previous run.
+    qint32 id = 0;
+    QString falha = u"o ERP nao devolveu o numero da entrega"_s;
+    try {
+        id = FDao.insereEntrega(entrega);
+    } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    c.IDEntrega = qMax(id, 0);
+    if (c.IDEntrega == 0) {
+        // Never a summary for a run that is not in the ERP: the customer would wait for a courier
+        // nobody sends.
+        RegistrarFalha(u"ENTREGA NAO REGISTRADA: "_s + falha, u"EnviarMenu_etapaFinal"_s);
+        EnviarMensagem(0, MensagensBot::FalhaRegistro(ContatoEmpresa()));
+        return;
+    }
 
     MensagensBot::TResumoEntrega resumo;
     resumo.IDEntrega = c.IDEntrega;
@@ -123,7 +140,17 @@ void TDialogo::Retorno_consultaEntrega(const QString &numero)
     TBotConversa &c = *conversaAtual;
     bool cabe = false;
     const qint32 entrega = numero.toInt(&cabe);
-    const QString status = cabe ? FDao.verificaStatusEntrega(entrega, c.Cliente) : QString();
+    QString status;
+    try {
+        if (cabe)
+            status = FDao.verificaStatusEntrega(entrega, c.Cliente);
+    } catch (const std::exception &e) {
+        // A query that failed is neither "not found" (the number may be right) nor silence.
+        RegistrarFalha(u"CONSULTA DA ENTREGA "_s + numero + u" FALHOU: "_s + QString::fromUtf8(e.what()),
+                       u"Retorno_consultaEntrega"_s);
+        EnviarMensagem(0, MensagensBot::FalhaConsulta(ContatoEmpresa()));
+        return;
+    }
     if (!status.isEmpty()) {
         EnviarMensagem(1, MensagensBot::StatusEncontrado(status));
         return;

@@ -34,7 +34,14 @@ QStringList candidatesOf(const THttpReply &reply)
     if (looksLikeHtml(reply.ContentType, text))
         text = htmlBodyText(text);
     text.remove(QStringLiteral("State of "), Qt::CaseInsensitive);
-    return SplitTokens(text, u"|");
+    // Only candidates that configuracoordenadas can read (split the same way) are offered, so a
+    // number the customer picks always has its address and point.
+    QStringList candidates;
+    for (const QString &candidate : SplitTokens(text, u"|")) {
+        if (SplitTokens(candidate, u"#").size() >= 3)
+            candidates.append(candidate);
+    }
+    return candidates;
 }
 
 } // namespace
@@ -77,9 +84,11 @@ QString buscarPlaces(QStringList &Listaendereco_aux, const QString &endereco, co
         Listaendereco_aux = candidatesOf(reply);
         return listaEnderecos(Listaendereco_aux);
     } catch (const std::exception &error) {
+        Listaendereco_aux.clear();
         qCWarning(lcGeo) << "address search failed:" << error.what();
         return {};
     } catch (...) {
+        Listaendereco_aux.clear();
         qCWarning(lcGeo) << "address search failed";
         return {};
     }

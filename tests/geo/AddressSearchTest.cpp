@@ -111,6 +111,12 @@ TEST_F(BuscarPlaces, SplitsTheReplyIntoCandidates)
          "S\xe3o Jos\xe9, Brazil#1#2",
          {QStringLiteral("São José, Brazil#1#2")},
          one + QStringLiteral("São José,\\n")},
+        {"candidates without their three pieces left out, the others numbered on",
+         "text/plain",
+         "A, Brazil#1#2|B, Brazil#3|C, Brazil|D, Brazil#5#6|#|E, Brazil##",
+         {QStringLiteral("A, Brazil#1#2"), QStringLiteral("D, Brazil#5#6")},
+         one + QStringLiteral("A,\\n") + two + QStringLiteral("D,\\n")},
+        {"no complete candidate", "text/plain", "B, Brazil#3|C, Brazil", {}, {}},
         {"no candidate", "text/html", "", {}, {}},
     };
     for (const Case &c : cases) {
