@@ -29,7 +29,8 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
         entrada.Settings.ChavePublica =
-            TIniFile(modulo.IniFileName()).ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
+            TIniFile(modulo.IniFileName())
+                .ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
         // The new version runs in this one's place: leave once start-up is over, without the
         // close question of the main window.
         entrada.OnEncerrar = [] {

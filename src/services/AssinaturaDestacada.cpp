@@ -27,7 +27,8 @@ TAssinaturaDestacada::TAssinaturaDestacada(const QString &chavePublicaBase64)
         FChave = decodificada.decoded;
 }
 
-bool TAssinaturaDestacada::Confere(const QByteArray &dados, const QByteArray &assinatura, QString *motivo) const
+bool TAssinaturaDestacada::Confere(const QByteArray &dados, const QByteArray &assinatura,
+                                   QString *motivo) const
 {
     if (!TemChave())
         return Falha(motivo, QStringLiteral("nenhuma chave pública configurada"));
@@ -41,10 +42,12 @@ bool TAssinaturaDestacada::Confere(const QByteArray &dados, const QByteArray &as
                                     reinterpret_cast<const unsigned char *>(FChave.constData()),
                                     static_cast<size_t>(FChave.size())),
         &EVP_PKEY_free);
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(),
+                                                                           &EVP_MD_CTX_free);
     // Ed25519 signs the message itself, so no digest is named and the one-shot call is required.
     const bool valida =
-        chave && contexto && EVP_DigestVerifyInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
+        chave && contexto &&
+        EVP_DigestVerifyInit(contexto.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
         EVP_DigestVerify(contexto.get(), reinterpret_cast<const unsigned char *>(assinatura.constData()),
                          static_cast<size_t>(assinatura.size()),
                          reinterpret_cast<const unsigned char *>(dados.constData()),

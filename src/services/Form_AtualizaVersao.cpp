@@ -129,11 +129,12 @@ bool TForm_AtualizaVersao::Download(const QString &versao, const QString &destin
         pbProgresso->setVisible(true);
         lblStatus->setVisible(true);
         AtualizarTela();
-        const QString oQue = arquivo == assinatura
-                                 ? QStringLiteral("A assinatura do pacote da versão %1 não foi obtida; nada foi "
-                                                  "instalado. ")
-                                       .arg(versao)
-                                 : QString();
+        const QString oQue =
+            arquivo == assinatura
+                ? QStringLiteral("A assinatura do pacote da versão %1 não foi obtida; nada foi "
+                                 "instalado. ")
+                      .arg(versao)
+                : QString();
         if (!Baixar(base.resolved(QUrl(pasta + arquivo)), QDir(destino).filePath(arquivo), oQue))
             return false;
     }

@@ -105,8 +105,7 @@ bool TInstalaVersao::AssinaturaConfere()
     QString motivo;
     if (chave.Confere(Ler(pacote), Ler(pacote + QStringLiteral(".sig")), &motivo))
         return true;
-    const QString texto =
-        QStringLiteral("O pacote da versão %1 não foi instalado: %2.").arg(FVersao, motivo);
+    const QString texto = QStringLiteral("O pacote da versão %1 não foi instalado: %2.").arg(FVersao, motivo);
     FForm.lblStatus->setText(texto);
     ShowError(texto);
     return false;

@@ -244,7 +244,8 @@ void TCEFConfig::WriteBack()
     UpdateIniFile(kPathDefines, u"Locales"_s,
                   FPathLocalesDirPath.isEmpty() ? EngineLocalesDirPath() : FPathLocalesDirPath);
     UpdateIniFile(kPathDefines, u"Cache"_s, FPathCache.isEmpty() ? kDefaultCache : FPathCache);
-    UpdateIniFile(kPathDefines, u"Data User"_s, FPathUserDataPath.isEmpty() ? kDefaultUserData : FPathUserDataPath);
+    UpdateIniFile(kPathDefines, u"Data User"_s,
+                  FPathUserDataPath.isEmpty() ? kDefaultUserData : FPathUserDataPath);
     UpdateIniFile(kPathDefines, u"Log File"_s, FPathLogFile);
     UpdateIniFile(kPathDefines, u"Log Console"_s, FLogConsoleSetting);
     FIniFile->WriteString(kPathDefines, u"GPU"_s, boolText(FSetEnableGPU));

@@ -40,7 +40,8 @@ public:
         QNetworkAccessManager manager;
         QNetworkRequest request{QUrl(PUrl)};
         // Redirects are followed, never from https down to http.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply *reply = manager.get(request);
         QEventLoop loop;
         QTimer timer;

@@ -533,10 +533,10 @@ TEST_F(UpdateTest, PackageIsInstalledOnlyWithAValidSignature)
     struct Caso
     {
         const char *Nome;
-        QString Chave;         // the configured public key
-        QByteArray Pacote;     // served as the version package
+        QString Chave;                        // the configured public key
+        QByteArray Pacote;                    // served as the version package
         std::optional<QByteArray> Assinatura; // nothing: no .sig published
-        QString Caixa;         // part of the one message shown; empty: installed
+        QString Caixa;                        // part of the one message shown; empty: installed
     };
     const std::vector<Caso> casos = {
         {"good signature", chave.PublicKeyBase64(), pacote, assinatura, {}},
@@ -577,7 +577,8 @@ TEST_F(UpdateTest, PackageIsInstalledOnlyWithAValidSignature)
         } else {
             EXPECT_FALSE(resultado.Encerrar);
             ASSERT_EQ(recorder.Texts().size(), 1);
-            EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa)) << recorder.Texts().first().toStdString();
+            EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa))
+                << recorder.Texts().first().toStdString();
             ExpectUntouched();
         }
         QDir(programa() + u"/versoes"_s).removeRecursively();
@@ -609,8 +610,9 @@ TEST_F(UpdateTest, OnlyTheVersionPackageSuppliesTheProgram)
 
 TEST_F(UpdateTest, InstalledProgramKeepsThePermissionBitsOfTheOldOne)
 {
-    constexpr QFile::Permissions Bits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteGroup;
+    constexpr QFile::Permissions Bits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther | QFile::WriteGroup;
     const auto bits = [](const QString &arquivo) { return QFile::permissions(arquivo) & Bits; };
     for (const QFile::Permissions antes :
          {QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |

@@ -221,7 +221,9 @@ TEST_F(CEFConfigTest, ProgramFolderCanMove)
         cef = std::make_unique<TCEFConfig>(after + u"pakumo"_s);
         ASSERT_TRUE(cef->StartMainProcess());
 
-        const auto inside = [&](const QString &path) { return QDir::isAbsolutePath(path) ? path : after + path; };
+        const auto inside = [&](const QString &path) {
+            return QDir::isAbsolutePath(path) ? path : after + path;
+        };
         EXPECT_EQ(cef->EngineCachePath(), inside(c.cache));
         EXPECT_EQ(cef->EngineUserDataPath(), inside(c.userData));
         EXPECT_EQ(cef->LogConsole(), after + u"LogTzapto/"_s);
@@ -260,7 +262,8 @@ TEST_F(CEFConfigTest, ScriptAddressComesFromTheOptionOrTheSettingsFile)
         newEngine().SetJSUrl(c.option);
         ASSERT_TRUE(cef->StartMainProcess());
         EXPECT_EQ(cef->JSUrl(), c.expected);
-        EXPECT_EQ(TIniFile(iniPath).ReadString(u"Tzapto Comp"_s, u"Caminho JS"_s, u"<missing>"_s), c.expected);
+        EXPECT_EQ(TIniFile(iniPath).ReadString(u"Tzapto Comp"_s, u"Caminho JS"_s, u"<missing>"_s),
+                  c.expected);
     }
 }
 

@@ -330,18 +330,29 @@ TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
          u"a assinatura nao confere"_s},
         {"signature cut short", [&] { serve(stub, fresh, signature.left(63)); }, u"63 bytes"_s},
         {"no .sig published",
-         [&] { stub.on("GET", u"/js.abr.sig"_s, HttpStub::Response{404, {}, "nada"}); },
+         [&] {
+             stub.on("GET", u"/js.abr.sig"_s, HttpStub::Response{404, {}, "nada"});
+         },
          u"falha ao baixar a assinatura "_s + scriptUrl() + u".sig"_s},
         {"http: address", [&] { start(plain.baseUrl().toString() + u"/js.abr"_s); }, u"nao e https"_s},
         {"file: address", [&] { start(QUrl::fromLocalFile(folder + u"outro.abr"_s).toString()); },
          u"nao e https"_s},
         {"no key configured", [&] { start(QString(), u""_s); }, u"nenhuma chave publica"_s},
         {"key that is no key", [&] { start(QString(), u"bm8ga2V5"_s); }, u"Base64 de 32 bytes"_s},
-        {"script not found", [&] { stub.on("GET", u"/js.abr"_s, HttpStub::Response{404, {}, "nada"}); },
+        {"script not found",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{404, {}, "nada"});
+         },
          u"falha ao baixar "_s + scriptUrl()},
-        {"server error", [&] { stub.on("GET", u"/js.abr"_s, HttpStub::Response{500, {}, "erro"}); },
+        {"server error",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{500, {}, "erro"});
+         },
          u"falha ao baixar "_s + scriptUrl()},
-        {"empty answer", [&] { stub.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, ""}); },
+        {"empty answer",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, ""});
+         },
          u"resposta vazia"_s},
         {"no answer within the time-out", [&] { stub.on("GET", u"/js.abr"_s, silent); },
          u"sem resposta em 1 s"_s},
