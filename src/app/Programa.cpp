@@ -4,6 +4,7 @@
 #include "FrmPrincipal.h"
 #include "data/BotDAO.h"
 #include "services/AtualizaVersao.h"
+#include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "whatsapp/CEFConfig.h"
@@ -27,6 +28,9 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
     dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
+        entrada.Settings.ChavePublica =
+            TIniFile(modulo.IniFileName())
+                .ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
         // The new version runs in this one's place: leave once start-up is over, without the
         // close question of the main window.
         entrada.OnEncerrar = [] {
