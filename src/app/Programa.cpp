@@ -6,6 +6,7 @@
 #include "services/AtualizaVersao.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
+#include "services/TraducoesQt.h"
 #include "whatsapp/CEFConfig.h"
 
 #include <QApplication>
@@ -120,6 +121,7 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
+        CarregarTraducoesQt();
 
         const bool sair =
             opcoes.SairAposIniciar || semTela || QGuiApplication::platformName() == u"offscreen"_s;
