@@ -28,5 +28,8 @@ bool CarregarTraducoesQt()
     }
     QCoreApplication::installTranslator(traducoes);
     instalado = traducoes;
+    // Dates and names of Qt's own dialogs (the file dialog's columns) follow the same language. The
+    // program's own numbers and dates have their own format settings and do not read this.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     return true;
 }

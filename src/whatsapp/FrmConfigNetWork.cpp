@@ -1,5 +1,6 @@
 #include "whatsapp/FrmConfigNetWork.h"
 
+#include "services/CentrarNaTela.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "whatsapp/BrowserNetwork.h"
@@ -136,6 +137,7 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     layout->addStretch();
     layout->addLayout(buttons);
     setFixedSize(450, 412);
+    CentrarNaTela(*this);
 
     connect(BntOk, &QPushButton::clicked, this, [this] { BntOkClick(); });
     connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);

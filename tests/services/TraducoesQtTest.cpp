@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -27,8 +28,10 @@ QString semAtalho(QString texto)
 
 TEST(TraducoesQt, QtsOwnButtonsAndDialogsReadInPortuguese)
 {
+    const QLocale antes;
     ASSERT_TRUE(CarregarTraducoesQt());
     EXPECT_TRUE(CarregarTraducoesQt()); // a second call keeps the one translator
+    EXPECT_EQ(QLocale().name(), u"pt_BR"_s);
 
     // Buttons the program does not name itself come from the translations.
     QMessageBox box(QMessageBox::Question, u"Pakumo"_s, u"Deseja continuar?"_s,
@@ -44,6 +47,7 @@ TEST(TraducoesQt, QtsOwnButtonsAndDialogsReadInPortuguese)
         QCoreApplication::removeTranslator(traducao);
         delete traducao;
     }
+    QLocale::setDefault(antes);
     EXPECT_EQ(semAtalho(QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::Yes).button(QMessageBox::Yes)->text()),
               u"Yes"_s);
 }

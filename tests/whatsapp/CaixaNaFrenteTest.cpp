@@ -41,6 +41,11 @@ struct TCaso
     QString texto;
 };
 
+void PrintTo(const TCaso &caso, std::ostream *os)
+{
+    *os << caso.nome;
+}
+
 class CaixaNaFrenteTest : public ::testing::TestWithParam<TCaso>
 {
 protected:
