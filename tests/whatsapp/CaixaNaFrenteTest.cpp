@@ -7,10 +7,12 @@
 #include "whatsapp/ZaptoText.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -55,8 +57,18 @@ protected:
         ASSERT_TRUE(CarregarTraducoesQt());
         FAnterior = SetMessageBoxHandler(ShowMessageBoxDialog);
     }
-    void TearDown() override { SetMessageBoxHandler(std::move(FAnterior)); }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(std::move(FAnterior));
+        // The other tests of this binary read Qt's own texts in English.
+        for (QTranslator *traducao : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(traducao);
+            delete traducao;
+        }
+        QLocale::setDefault(FLocale);
+    }
 
+    const QLocale FLocale;
     TMessageBoxHandler FAnterior;
 };
 
