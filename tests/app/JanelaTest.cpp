@@ -246,3 +246,19 @@ TEST_F(ProgramaTest, TheStatusAndTheLogTitleReadOnTheBackground)
         EXPECT_GE(razao, 4.5) << "text " << texto.name().toStdString() << " on " << fundo.name().toStdString();
     }
 }
+
+// The robot's emoji (customers' names carry them too) are drawn in colour in the log, not as empty
+// boxes: the colour emoji font of the set-up is there and the log's font falls back to it.
+TEST_F(ProgramaTest, EmojiInTheLogAreDrawnInColour)
+{
+    inicia();
+    janela().AdicionarLog(u"10/05/2024 12:00:00 - Bia \U0001F6F5\U0001F355(5581955554444) "_s);
+    QCoreApplication::processEvents();
+    const QImage log = janela().Memo1->viewport()->grab().toImage();
+    int coloridos = 0;
+    for (int y = 0; y < std::min(log.height(), 40); ++y)
+        for (int x = 0; x < log.width(); ++x)
+            if (log.pixelColor(x, y).hsvSaturation() > 100)
+                ++coloridos;
+    EXPECT_GT(coloridos, 20);
+}
