@@ -68,7 +68,12 @@ TfrmPrincipal::TfrmPrincipal(const TOpcoesPrograma &opcoes, QWidget *parent)
     connect(Sai1, &QAction::triggered, this, [this] { Sai1Click(); });
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal()
+{
+    // The driver is a child and outlives this body: its status reports no longer reach the log.
+    Zapto1->OnGetStatus = nullptr;
+    Zapto1->OnGetMyNumber = nullptr;
+}
 
 void TfrmPrincipal::CreateZapto()
 {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -72,21 +73,23 @@ TModalResult ShowDialog(const TMessageBoxRequest &request)
     const bool yesNo = request.Buttons == TMsgDlgButtons::mbYesNo;
     const QString caption = request.Caption.isEmpty() ? QCoreApplication::applicationName() : request.Caption;
     // Without a parent the box may open behind the window that asked (which may be kept on top) and
-    // the program looks frozen.
-    QMessageBox box(icon, caption, request.Text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    FrontWindow());
+    // the program looks frozen. On the heap: a parent that goes while the box waits takes it along.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, caption, request.Text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                        FrontWindow());
     if (AnyWindowOnTop())
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     // Portuguese whether or not Qt's own translations are installed.
     if (yesNo) {
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("Não"));
     }
-    QTimer::singleShot(0, &box, [&box] {
-        box.raise();
-        box.activateWindow();
+    QTimer::singleShot(0, box, [box] {
+        box->raise();
+        box->activateWindow();
     });
-    const int answer = box.exec();
+    const int answer = box->exec();
+    delete box.data();
     if (!yesNo)
         return TModalResult::mrOk;
     return answer == QMessageBox::Yes ? TModalResult::mrYes : TModalResult::mrNo;
