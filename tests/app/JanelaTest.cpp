@@ -243,6 +243,8 @@ TEST_F(ProgramaTest, TheStatusAndTheLogTitleReadOnTheBackground)
         // The letters are drawn, in that colour.
         EXPECT_LE(std::abs(maisClaro.red() - texto.red()), 24) << maisClaro.name().toStdString();
         const double razao = Contraste(texto, fundo);
+        RecordProperty(rotulo == janela().lblStatus ? "contraste_lblStatus" : "contraste_Label3",
+                       QString::number(razao, 'f', 2).toStdString());
         EXPECT_GE(razao, 4.5) << "text " << texto.name().toStdString() << " on " << fundo.name().toStdString();
     }
 }
