@@ -75,8 +75,8 @@ TModalResult ShowDialog(const TMessageBoxRequest &request)
     // Without a parent the box may open behind the window that asked (which may be kept on top) and
     // the program looks frozen. On the heap: a parent that goes while the box waits takes it along.
     QPointer<QMessageBox> box =
-        new QMessageBox(icon, caption, request.Text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                        FrontWindow());
+        new QMessageBox(icon, caption, request.Text,
+                        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, FrontWindow());
     if (AnyWindowOnTop())
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     // Portuguese whether or not Qt's own translations are installed.

@@ -20,8 +20,8 @@ bool CarregarTraducoesQt()
     // "qt" is the catalogue that pulls in qtbase and the other modules' files.
     auto *traducoes = new QTranslator(app);
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!traducoes->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"), QStringLiteral("_"),
-                         pasta)) {
+    if (!traducoes->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"),
+                         QStringLiteral("_"), pasta)) {
         qCWarning(lcServices).noquote() << "traduções do Qt (pt_BR) não encontradas em" << pasta;
         delete traducoes;
         return false;

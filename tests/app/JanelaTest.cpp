@@ -245,7 +245,8 @@ TEST_F(ProgramaTest, TheStatusAndTheLogTitleReadOnTheBackground)
         const double razao = Contraste(texto, fundo);
         RecordProperty(rotulo == janela().lblStatus ? "contraste_lblStatus" : "contraste_Label3",
                        QString::number(razao, 'f', 2).toStdString());
-        EXPECT_GE(razao, 4.5) << "text " << texto.name().toStdString() << " on " << fundo.name().toStdString();
+        EXPECT_GE(razao, 4.5) << "text " << texto.name().toStdString() << " on "
+                              << fundo.name().toStdString();
     }
 }
 

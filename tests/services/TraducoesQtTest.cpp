@@ -1,6 +1,6 @@
 // Qt's own texts and the network failures the operator reads, in Portuguese.
-#include "services/TextoErroRede.h"
 #include "services/TraducoesQt.h"
+#include "services/TextoErroRede.h"
 
 #include "QtPrinters.h"
 #include "support/HttpStub.h"
@@ -48,8 +48,10 @@ TEST(TraducoesQt, QtsOwnButtonsAndDialogsReadInPortuguese)
         delete traducao;
     }
     QLocale::setDefault(antes);
-    EXPECT_EQ(semAtalho(QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::Yes).button(QMessageBox::Yes)->text()),
-              u"Yes"_s);
+    EXPECT_EQ(
+        semAtalho(
+            QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::Yes).button(QMessageBox::Yes)->text()),
+        u"Yes"_s);
 }
 
 // A real request's failure: what it means in Portuguese, then the library's own text.

@@ -124,12 +124,13 @@ TEST_P(CaixaNaFrenteTest, TheBoxIsTheActiveWindowInFrontOfTheOneThatAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Janelas, CaixaNaFrenteTest,
-    ::testing::Values(
-        TCaso{"login_window_cancel", [] { return std::unique_ptr<QWidget>(new TFrmQRCode); },
-              [](QWidget &janela) { janela.close(); }, u"Cancelar entrada ao Servidor de serviço?"_s},
-        TCaso{"network_window_save", [] { return std::unique_ptr<QWidget>(new TFrmConfigNetWork); },
-              [](QWidget &janela) { static_cast<TFrmConfigNetWork &>(janela).BntOk->click(); },
-              u"Deseja realmente aplicar essas configurações?"_s}),
+    ::testing::Values(TCaso{"login_window_cancel", [] { return std::unique_ptr<QWidget>(new TFrmQRCode); },
+                            [](QWidget &janela) { janela.close(); },
+                            u"Cancelar entrada ao Servidor de serviço?"_s},
+                      TCaso{"network_window_save",
+                            [] { return std::unique_ptr<QWidget>(new TFrmConfigNetWork); },
+                            [](QWidget &janela) { static_cast<TFrmConfigNetWork &>(janela).BntOk->click(); },
+                            u"Deseja realmente aplicar essas configurações?"_s}),
     [](const ::testing::TestParamInfo<TCaso> &info) { return std::string(info.param.nome); });
 
 } // namespace

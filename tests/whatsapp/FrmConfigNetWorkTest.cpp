@@ -367,7 +367,8 @@ TEST_F(NetWorkFixture, OpensAtItsSizeWithEveryLabelWhole)
     }
     for (const QLabel *label : form.findChildren<QLabel *>()) {
         SCOPED_TRACE(str(label->text()));
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         EXPECT_GE(label->height(), needed);
         if (!label->wordWrap()) {
             EXPECT_GE(label->width(), label->sizeHint().width());
