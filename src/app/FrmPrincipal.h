@@ -76,6 +76,8 @@ public:
     void Impressora1Click();
     void Sai1Click();
     void Zapto1Connected();
+    void Zapto1GetMyNumber();
+    void Zapto1GetStatus();
     void Zapto1GetUnReadMessages(const TChatList &Chats);
 
     // Appends one line to the log; callable from any thread (the append runs on the window's).
@@ -93,6 +95,8 @@ private:
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
     void MostrarImagem(const QByteArray &imagem);
     void DescarregarLog();
+    // A time-stamped line of the service's own in the log (started, logged in, offline).
+    void LogServico(const QString &texto);
 
     TOpcoesPrograma FOpcoes;
     TBotDAO *FDao = nullptr;
@@ -102,6 +106,9 @@ private:
     std::unique_ptr<TDialogo> FDialogo;
     std::vector<std::unique_ptr<TBotManager>> FGestores;
     TBotManager *Fgestor = nullptr;
+    bool FCentrada = false;
+    bool FOnline = false;        // connected since the last offline line
+    bool FAnunciarConta = false; // the next number report is the login's
     std::mutex FLogTrava;
     QStringList FLogPendente;
 };

@@ -7,6 +7,7 @@
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
+#include "services/TraducoesQt.h"
 #include "whatsapp/CEFConfig.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
+        CarregarTraducoesQt();
 
         const bool sair =
             opcoes.SairAposIniciar || semTela || QGuiApplication::platformName() == u"offscreen"_s;

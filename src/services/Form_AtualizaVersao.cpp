@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "MessageBoxHook.h"
+#include "TextoErroRede.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -202,7 +203,7 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
     else if (!erroGravacao.isEmpty())
         erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, erroGravacao);
     else if (reply->error() != QNetworkReply::NoError)
-        erro = reply->errorString();
+        erro = TextoErroRede(reply->error(), reply->errorString());
     else {
         destino.write(reply->readAll());
         if (!destino.commit())

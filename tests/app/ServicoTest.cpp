@@ -89,12 +89,20 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
         << "status " << janela().Zapto1->Status();
     EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
+    // Before any customer writes, the log says the service started and which account logged in.
+    ASSERT_TRUE(aguarda([this] { return janela().Memo1->blockCount() == 2; }))
+        << janela().Memo1->toPlainText().toStdString();
+    const QStringList servico = janela().Memo1->toPlainText().split(u'\n');
+    EXPECT_TRUE(servico[0].endsWith(u" - Serviço iniciado"_s)) << servico[0].toStdString();
+    EXPECT_FALSE(janela().Zapto1->MyNumber().isEmpty());
+    EXPECT_TRUE(servico[1].endsWith(u" - WhatsApp conectado: "_s + janela().Zapto1->MyNumber()))
+        << servico[1].toStdString();
 
     // The customer is recognised in the ERP and greeted; the log shows the interaction.
     EXPECT_EQ(cliente(u"oi"_s), QStringList{naTela(MensagensBot::Menu_Principal(
                                     u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s))});
     ASSERT_NE(primeiro->BuscarConversa(Maria), nullptr);
-    const QStringList log = janela().Memo1->toPlainText().split(u'\n');
+    const QStringList log = janela().Memo1->toPlainText().split(u'\n').mid(servico.size());
     ASSERT_EQ(log.size(), 3) << janela().Memo1->toPlainText().toStdString();
     EXPECT_TRUE(log[0].endsWith(u"(5581998765432) "_s)) << log[0].toStdString();
     EXPECT_EQ(log[1], u"saNova"_s);
@@ -155,6 +163,9 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     // Logged out from the phone: the status stays as the first connection left it.
     naPagina(u"SIM.logout()"_s);
     EXPECT_TRUE(aguarda([this] { return janela().Zapto1->Status() != Zapto_Initialized; }));
+    EXPECT_TRUE(aguarda([this] {
+        return janela().Memo1->toPlainText().endsWith(u" - WhatsApp desconectado (OFFLINE)"_s);
+    })) << janela().Memo1->toPlainText().toStdString();
     EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
 
     // Started while logged out: the driver is asked to log in again; the manager and Maria's
