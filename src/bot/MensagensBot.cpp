@@ -310,4 +310,9 @@ QString AvisoInativo(const QString &nome)
            LinhaVoltarMenu();
 }
 
+QString InstabilidadeSistema()
+{
+    return Persona() + u" Estamos com uma instabilidade no sistema. Por favor, tente novamente em alguns minutos."_s;
+}
+
 } // namespace MensagensBot

@@ -90,7 +90,7 @@ void DialogoTest::googleMetros(int metros)
 
 void DialogoTest::aguardaFila()
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Fila().IsIdle(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Ocioso(); }, 30000));
 }
 
 std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)

@@ -92,7 +92,7 @@ protected:
     // Runs a whole exchange and compares every text byte for byte.
     void conversa(const std::vector<Fala> &falas, const QString &id = Cliente);
 
-    // Runs until the manager's queue has done all its work.
+    // Runs until the manager has done all its work, replies of outside services included.
     void aguardaFila();
 
     TBotConversa *conversaDe(const QString &id = Cliente) const { return gestor->BuscarConversa(id); }
