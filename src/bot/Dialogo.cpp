@@ -105,7 +105,8 @@ void TDialogo::Executar(TBotConversa *conversa, const std::function<void()> &pas
                 LogAdd(QString::fromUtf8(aviso.what()), u"GestorInteracao"_s);
             }
         }
-        qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended, ERP unreachable:" << e.text();
+        qCWarning(lcBot).noquote() << "interaction of" << conversa->ID
+                                   << "ended, ERP unreachable:" << e.text();
     } catch (const std::exception &e) {
         // The answer stays unanswered at its step; the contact's next message is handled there.
         const QString texto = QString::fromUtf8(e.what());

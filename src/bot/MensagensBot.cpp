@@ -312,7 +312,8 @@ QString AvisoInativo(const QString &nome)
 
 QString InstabilidadeSistema()
 {
-    return Persona() + u" Estamos com uma instabilidade no sistema. Por favor, tente novamente em alguns minutos."_s;
+    return Persona() +
+           u" Estamos com uma instabilidade no sistema. Por favor, tente novamente em alguns minutos."_s;
 }
 
 } // namespace MensagensBot

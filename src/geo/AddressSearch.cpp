@@ -83,7 +83,8 @@ QStringList placesCandidates(const THttpReply &reply)
 {
     if (!reply.Succeeded()) {
         qCWarning(lcGeo) << "address search failed:"
-                         << (reply.Answered() ? QStringLiteral("HTTP %1").arg(reply.Status) : reply.ErrorText);
+                         << (reply.Answered() ? QStringLiteral("HTTP %1").arg(reply.Status)
+                                              : reply.ErrorText);
         return {};
     }
     return candidatesOf(reply);

@@ -100,8 +100,7 @@ double calcDistanciaGoogle(const QString &origem, const QString &destino, const 
 void calcDistanciaGoogleAsync(const QString &origem, const QString &destino, const QString &google_chave,
                               QObject *context, std::function<void(const TLeituraDistancia &km)> done)
 {
-    httpExchangeAsync(distanceRequest(origem, destino, google_chave), context,
-                      [done = std::move(done)](const THttpReply &reply) {
-                          done([reply] { return distanceKm(reply); });
-                      });
+    httpExchangeAsync(
+        distanceRequest(origem, destino, google_chave), context,
+        [done = std::move(done)](const THttpReply &reply) { done([reply] { return distanceKm(reply); }); });
 }

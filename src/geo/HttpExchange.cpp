@@ -27,11 +27,11 @@ THttpReply replyOf(QNetworkReply &reply, const QUrl &url, int timeoutMs, bool ti
     }
     if (!result.Answered()) {
         // Qt's own texts may carry the whole address, key included; these do not.
-        result.ErrorText = timedOut ? QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
-                                          .arg(timeoutMs)
-                                          .arg(url.host())
-                                    : QStringLiteral("Falha de comunicação com %1: %2")
-                                          .arg(url.host(), reply.errorString());
+        result.ErrorText =
+            timedOut ? QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
+                           .arg(timeoutMs)
+                           .arg(url.host())
+                     : QStringLiteral("Falha de comunicação com %1: %2").arg(url.host(), reply.errorString());
     }
     return result;
 }
