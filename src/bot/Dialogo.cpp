@@ -115,15 +115,18 @@ void TDialogo::Executar(TBotConversa *conversa, const std::function<void()> &pas
     }
 }
 
-void TDialogo::Retomar(TBotConversa *conversa, std::function<void()> passo)
+std::function<void(std::function<void()>)> TDialogo::Retomada(TBotConversa *conversa)
 {
-    if (!conversa)
-        return;
-    conversa->Continuar([this, vida = std::weak_ptr<int>(FVida), c = QPointer<TBotConversa>(conversa),
-                         passo = std::move(passo)] {
-        if (!vida.expired() && c)
-            Executar(c, passo);
-    });
+    // Neither the dialogue nor the conversation is touched once gone.
+    return [this, vida = std::weak_ptr<int>(FVida),
+            c = QPointer<TBotConversa>(conversa)](std::function<void()> passo) {
+        if (vida.expired() || !c)
+            return;
+        c->Continuar([this, vida, c, passo = std::move(passo)] {
+            if (!vida.expired() && c)
+                Executar(c, passo);
+        });
+    };
 }
 
 void TDialogo::ErpInacessivel(const QString &erro)

@@ -90,9 +90,9 @@ private:
     // Runs one piece of the dialogue's work on conversa with conversaAtual set, and ends it as
     // GestorInteracao describes when it raises.
     void Executar(TBotConversa *conversa, const std::function<void()> &passo);
-    // Called from an outside reply's callback: the rest of the parked step (passo) runs as the
-    // conversation's next work.
-    void Retomar(TBotConversa *conversa, std::function<void()> passo);
+    // The way back of a step of conversa that waits for an outside reply: the reply's callback
+    // calls it with the rest of the step, which then runs as the conversation's next work.
+    std::function<void(std::function<void()> passo)> Retomada(TBotConversa *conversa);
     void ErpInacessivel(const QString &erro);
     void ErpAlcancado();
     // Searches the typed address for the current conversation; its candidates replace

@@ -82,12 +82,13 @@ void TDialogo::BuscarCandidatos(const QString &texto, std::function<void()> most
 {
     TBotConversa *conversa = conversaAtual;
     // The reply belongs to the conversation: gone with it, it is never read.
-    buscarPlacesAsync(texto, Parametro(u"site"_s), Parametro(u"google_chave"_s), conversa,
-                      [this, conversa, mostrar = std::move(mostrar)](const QStringList &candidatos) {
-                          Retomar(conversa, [this, candidatos, mostrar] {
-                              conversaAtual->Listaendereco_aux = candidatos;
-                              mostrar();
-                          });
-                      });
+    buscarPlacesAsync(
+        texto, Parametro(u"site"_s), Parametro(u"google_chave"_s), conversa,
+        [this, retomar = Retomada(conversa), mostrar = std::move(mostrar)](const QStringList &candidatos) {
+            retomar([this, candidatos, mostrar] {
+                conversaAtual->Listaendereco_aux = candidatos;
+                mostrar();
+            });
+        });
     conversa->Estacionar();
 }

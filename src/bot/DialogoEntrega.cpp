@@ -68,13 +68,13 @@ void TDialogo::EnviarMenu_Observacoes()
             tempoColeta);
     } else if (modo == u"G"_s) {
         TBotConversa *conversa = &c;
-        calcDistanciaGoogleAsync(Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino),
-                                 Parametro(u"google_chave"_s), conversa,
-                                 [this, conversa, tempoColeta](const TLeituraDistancia &km) {
-                                     Retomar(conversa, [this, km, tempoColeta] {
-                                         MostrarObservacoes(FormatFloat(u"#,##0.0"_s, km()), tempoColeta);
-                                     });
-                                 });
+        calcDistanciaGoogleAsync(
+            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s),
+            conversa, [this, retomar = Retomada(conversa), tempoColeta](const TLeituraDistancia &km) {
+                retomar([this, km, tempoColeta] {
+                    MostrarObservacoes(FormatFloat(u"#,##0.0"_s, km()), tempoColeta);
+                });
+            });
         conversa->Estacionar();
     } else {
         EnviarMensagem(0, MensagensBot::FalhaDistancia(ContatoEmpresa()));
