@@ -60,24 +60,35 @@ void TDialogo::EnviarMenu_Observacoes()
 {
     TBotConversa &c = *conversaAtual;
     const QString modo = Parametro(u"lisqueta_calculokm"_s);
-    QString distancia;
+    // Read now: while the distance is out, the parameter row may be reopened by others.
+    const QString tempoColeta = Parametro(u"lisqueta_tempocoleta"_s);
     if (modo == u"R"_s) {
-        distancia =
-            FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino));
+        MostrarObservacoes(
+            FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino)),
+            tempoColeta);
     } else if (modo == u"G"_s) {
-        const double km = calcDistanciaGoogle(
-            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s));
-        distancia = FormatFloat(u"#,##0.0"_s, km);
+        TBotConversa *conversa = &c;
+        calcDistanciaGoogleAsync(
+            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s),
+            conversa, [this, retomar = Retomada(conversa), tempoColeta](const TLeituraDistancia &km) {
+                retomar([this, km, tempoColeta] {
+                    MostrarObservacoes(FormatFloat(u"#,##0.0"_s, km()), tempoColeta);
+                });
+            });
+        conversa->Estacionar();
     } else {
         EnviarMensagem(0, MensagensBot::FalhaDistancia(ContatoEmpresa()));
-        return;
     }
+}
+
+void TDialogo::MostrarObservacoes(const QString &distancia, const QString &tempoColeta)
+{
+    TBotConversa &c = *conversaAtual;
     c.Km = DistanciaMostrada(distancia);
     const bool calculado = c.Tipo_calculo == u"AUTOMATICO"_s;
     if (calculado)
         c.Valor = FDao.RetornaValorFrete(c.Km, c.Cliente);
-    EnviarMensagem(
-        8, MensagensBot::Observacoes(distancia, calculado, c.Valor, Parametro(u"lisqueta_tempocoleta"_s)));
+    EnviarMensagem(8, MensagensBot::Observacoes(distancia, calculado, c.Valor, tempoColeta));
 }
 
 void TDialogo::EnviarMenu_etapaFinal()
@@ -144,6 +155,9 @@ void TDialogo::Retorno_consultaEntrega(const QString &numero)
     try {
         if (cabe)
             status = FDao.verificaStatusEntrega(entrega, c.Cliente);
+    } catch (const EDAOInacessivel &) {
+        // The ERP is down: the customer is asked to try again and stays at this step.
+        throw;
     } catch (const std::exception &e) {
         // A query that failed is neither "not found" (the number may be right) nor silence.
         RegistrarFalha(u"CONSULTA DA ENTREGA "_s + numero + u" FALHOU: "_s + QString::fromUtf8(e.what()),

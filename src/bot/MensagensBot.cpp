@@ -310,4 +310,10 @@ QString AvisoInativo(const QString &nome)
            LinhaVoltarMenu();
 }
 
+QString InstabilidadeSistema()
+{
+    return Persona() +
+           u" Estamos com uma instabilidade no sistema. Por favor, tente novamente em alguns minutos."_s;
+}
+
 } // namespace MensagensBot

@@ -85,5 +85,7 @@ QString StatusEncontrado(const QString &status);
 QString StatusNaoEncontrado(const QString &numero);
 QString AvisoOpcaoInvalida();
 QString AvisoInativo(const QString &nome);
+// The ERP cannot be reached: the customer is asked to write again in a few minutes.
+QString InstabilidadeSistema();
 
 } // namespace MensagensBot
