@@ -63,6 +63,12 @@ void PrepararMotor(bool semTela)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+TModalResult CaixaNoLog(const TMessageBoxRequest &caixa)
+{
+    qCWarning(lcApp).noquote() << "mensagem:" << caixa.Text;
+    return caixa.Buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrYes : TModalResult::mrOk;
+}
+
 void Escrever(FILE *saida, const QString &texto)
 {
     std::fputs(texto.toLocal8Bit().constData(), saida);
@@ -121,12 +127,16 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
 
-        const bool sair =
-            opcoes.SairAposIniciar || semTela || QGuiApplication::platformName() == u"offscreen"_s;
+        const bool invisivel = semTela || QGuiApplication::platformName() == u"offscreen"_s;
+        const bool sair = opcoes.SairAposIniciar || (invisivel && !opcoes.IniciarServico);
         // A run that leaves by itself has nobody to answer a message box.
         std::unique_ptr<TMessageBoxRecorder> caixas;
         if (sair)
             caixas = std::make_unique<TMessageBoxRecorder>();
+        // Nor has a service running without a display: its boxes go to the log as they come.
+        const bool caixasNoLog = !sair && invisivel;
+        if (caixasNoLog)
+            SetMessageBoxHandler(CaixaNoLog);
 
         {
             TPrograma programa(opcoes);
@@ -134,8 +144,12 @@ int ExecutarPrograma(int argc, char *argv[])
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             if (sair)
                 QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            else if (opcoes.IniciarServico)
+                QTimer::singleShot(0, &programa.Janela(), [&programa] { programa.Janela().SpeedButton1Click(); });
             resultado = app.exec();
         }
+        if (caixasNoLog)
+            SetMessageBoxHandler({});
         if (caixas) {
             for (const QString &texto : caixas->Texts())
                 qCWarning(lcApp).noquote() << "mensagem:" << texto;
