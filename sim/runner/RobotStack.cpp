@@ -116,6 +116,13 @@ void TRobotStack::StartProgram(int timeoutMs)
     FProgram->setWorkingDirectory(programFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // Qt would make one in the shared temporary folder and leave it there.
+    if (!env.contains(u"XDG_RUNTIME_DIR"_s)) {
+        const QString runtime = FOptions.Folder + u"/runtime"_s;
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    }
     FProgram->setProcessEnvironment(env);
     FProgram->setProgram(FOptions.Program);
     FProgram->setArguments(QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
