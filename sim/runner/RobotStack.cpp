@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 #include <sys/prctl.h>
@@ -79,7 +81,10 @@ TRobotStack::TRobotStack(const TStackOptions &options, QObject *parent)
         Fail(u"cannot open the ERP: "_s + db.lastError().text());
 
     FControl = new TControlServer(kSim + u"/whatsapp"_s, this);
-    FControl->OnEvent = [this](const QJsonObject &event) {
+    FControl->OnEvent = [this, trace = qEnvironmentVariableIsSet("PAKUMO_RUN_EVENTS")](const QJsonObject &event) {
+        // PAKUMO_RUN_EVENTS=1: every page event on standard error, for finding out what a run did.
+        if (trace)
+            std::fprintf(stderr, "%s\n", QJsonDocument(event).toJson(QJsonDocument::Compact).left(300).constData());
         if (event.value(u"ev"_s).toString() == u"monitor"_s)
             FMonitor = true;
         if (OnEvent)

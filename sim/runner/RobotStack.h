@@ -57,6 +57,7 @@ public:
     QSqlDatabase Erp() const;
     // The program's output so far, when it is not forwarded (for error messages).
     QString ProgramLogTail(int lines = 15) const;
+    QString ProgramLogFile() const { return FOptions.Folder + QStringLiteral("/program.log"); }
 
     // Every page event; the stack watches the ones it needs first.
     std::function<void(const QJsonObject &event)> OnEvent;

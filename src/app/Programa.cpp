@@ -8,12 +8,17 @@
 #include "services/PakumoError.h"
 #include "whatsapp/CEFConfig.h"
 
+#include "bot/BotManager.h"
+
 #include <QApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +72,39 @@ TModalResult CaixaNoLog(const TMessageBoxRequest &caixa)
 {
     qCWarning(lcApp).noquote() << "mensagem:" << caixa.Text;
     return caixa.Buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrYes : TModalResult::mrOk;
+}
+
+// kill -USR1 <pid> writes one line with the live conversations to standard error: operators see what
+// a headless robot holds, the soak bench checks that ended conversations go.
+int gPedidoEstado[2] = {-1, -1};
+
+void PedirEstado(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gPedidoEstado[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> EstadoNoSinal(const TfrmPrincipal &janela)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gPedidoEstado) != 0)
+        return nullptr;
+    auto aviso = std::make_unique<QSocketNotifier>(gPedidoEstado[0], QSocketNotifier::Read);
+    QObject::connect(aviso.get(), &QSocketNotifier::activated, aviso.get(), [&janela] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(gPedidoEstado[0], &byte, 1);
+        qsizetype conversas = 0;
+        qsizetype espera = 0;
+        for (const auto &gestor : janela.Gestores()) {
+            conversas += static_cast<qsizetype>(gestor->Conversas().size());
+            for (const auto &conversa : gestor->Conversas())
+                espera += conversa->Situacao() == saEmEspera ? 1 : 0;
+        }
+        std::fprintf(stderr, "pakumo: conversas %lld, em espera %lld\n", static_cast<long long>(conversas),
+                     static_cast<long long>(espera));
+        std::fflush(stderr);
+    });
+    std::signal(SIGUSR1, PedirEstado);
+    return aviso;
 }
 
 void Escrever(FILE *saida, const QString &texto)
@@ -140,6 +178,7 @@ int ExecutarPrograma(int argc, char *argv[])
 
         {
             TPrograma programa(opcoes);
+            const auto estado = EstadoNoSinal(programa.Janela());
             programa.Janela().show();
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             if (sair)
