@@ -63,8 +63,10 @@ void TCrowd::Write(int customer)
     ++FPendingWrites;
     c.DeliveredAt = -1;
     c.Awaiting = true;
-    if (c.Step == 0)
+    if (c.Step == 0) {
         c.Open = true;
+        FCommitted += FOptions.Conversation.size();
+    }
 }
 
 void TCrowd::Delivered(int customer, double at)
@@ -100,7 +102,7 @@ void TCrowd::Sent(int customer, double at)
             FQueue.pop_front();
             ++FActive;
         }
-        if (FOptions.MessageBudget > 0 && FWritten + FPendingWrites + steps <= FOptions.MessageBudget)
+        if (FOptions.MessageBudget > 0 && FCommitted + steps <= FOptions.MessageBudget)
             Write(customer);
         return;
     }
@@ -108,7 +110,7 @@ void TCrowd::Sent(int customer, double at)
     if (c.Step == 0 && c.Waited)
         FPlaceWaits.push_back(at - c.ReceivedAt);
     else if (c.DeliveredAt >= 0)
-        FAnswers.push_back({at - c.ReceivedAt, at - c.DeliveredAt});
+        FAnswers.push_back({at - c.ReceivedAt, at - c.DeliveredAt, c.DeliveredAt});
     ++c.Step;
     if (c.Step < steps)
         Write(customer);

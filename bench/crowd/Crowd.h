@@ -35,6 +35,7 @@ public:
     {
         double EndToEnd; // customer's message -> reply on the page
         double Own;      // console line that gave the robot the message -> reply on the page
+        double Round;    // page time of that console line: the messages of one monitor round share it
     };
 
     TCrowd(TRobotStack &stack, const TOptions &options);
@@ -96,6 +97,7 @@ private:
     qint64 FNotices = 0;
     qint64 FEndedEarly = 0;
     qint64 FPendingWrites = 0;
+    qint64 FCommitted = 0; // messages of the conversations started so far
     std::vector<TSample> FAnswers;
     std::vector<double> FPlaceWaits;
     QString FFailure;

@@ -4,7 +4,9 @@
 // Prints percentiles of (a) customer message -> reply on the page and (b) the robot's own part, from
 // the console line that gave it the message to the reply reaching the page, plus CPU per 1000 replies.
 //
-//   build/bench/bench_load [--active N] [--waiting N] [--inactivity-ms N] [--verbose]
+//   build/bench/bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]
+//
+// --draw lets the stand-in page draw its chat list as in the demo (render=off otherwise).
 
 #include "Crowd.h"
 #include "RobotStack.h"
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 #include <exception>
 #include <stdexcept>
 
@@ -34,6 +37,7 @@ struct TOptions
     int Waiting = 200;
     int InactivityMs = 8000;
     bool Verbose = false;
+    bool Draw = false; // the stand-in page draws its chat list
 };
 
 bool ReadOptions(const QStringList &args, TOptions &o)
@@ -49,6 +53,8 @@ bool ReadOptions(const QStringList &args, TOptions &o)
             o.InactivityMs = args.at(++i).toInt(&ok);
         else if (a == u"--verbose"_s)
             o.Verbose = true;
+        else if (a == u"--draw"_s)
+            o.Draw = true;
         else
             return false;
         if (!ok)
@@ -78,6 +84,7 @@ int Run(const TOptions &o)
     so.Folder = folder.path() + u"/run"_s;
     so.Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
     so.ErpSeed = seed.fileName();
+    so.PageQuery = o.Draw ? QString() : u"render=off"_s;
     so.ProgramArgs = {u"--simultaneos"_s, QString::number(o.Active), u"--inactivity-ms"_s,
                       QString::number(o.InactivityMs)};
     so.ProgramOutput = o.Verbose;
@@ -121,20 +128,32 @@ int Run(const TOptions &o)
 
     std::vector<double> e2e;
     std::vector<double> own;
+    // The robot takes a monitor round's messages one after the other: the first answer of each round
+    // shows one message's own cost, the others add the queue of the round before them.
+    std::map<double, double> firstOfRound;
     for (const TCrowd::TSample &s : crowd.Answers()) {
         e2e.push_back(s.EndToEnd);
         own.push_back(s.Own);
+        const auto it = firstOfRound.find(s.Round);
+        if (it == firstOfRound.end() || s.Own < it->second)
+            firstOfRound[s.Round] = s.Own;
     }
+    std::vector<double> first;
+    for (const auto &[round, ms] : firstOfRound)
+        first.push_back(ms);
     std::printf("bench_load: %d customers (%d in service + %d waiting), conversation \"oi\", \"3\", \"1\", "
-                "inactivity %d ms\n",
-                customers, o.Active, o.Waiting, o.InactivityMs);
+                "inactivity %d ms, stand-in page drawing %s\n",
+                customers, o.Active, o.Waiting, o.InactivityMs, o.Draw ? "on" : "off");
     std::printf("%d messages, %lld robot messages (%lld inactivity notices, %lld before the conversation's end) "
                 "in %.0f s\n\n",
                 static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
                 static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
+    std::printf("(%zu monitor rounds, %.1f answered messages a round)\n", firstOfRound.size(),
+                static_cast<double>(own.size()) / static_cast<double>(qMax<size_t>(1, firstOfRound.size())));
     Row("(a) end to end", e2e);
     Row("(b) robot's own part", own);
+    Row("    first answer of a round", first);
     Row("wait for a place (apart)", crowd.PlaceWaits());
     std::printf("\npolling interval %d ms and random send delay %d ms are outside (b);\n"
                 "goals: (b) p99 < 100 ms: %s; (a) p99 <= %d ms: %s\n",
@@ -142,8 +161,8 @@ int Run(const TOptions &o)
                 Percentile(e2e, 99) <= kPollMs + kSendDelayMs + 200 ? "met" : "MISSED");
     const double per = 1000.0 / static_cast<double>(qMax<qint64>(1, crowd.Replies()));
     std::printf("CPU s per 1000 robot messages: program %.2f, page renderer %.2f\n", cpu * per, rcpu * per);
-    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d\n", o.Active,
-                o.Waiting, o.InactivityMs);
+    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d%s\n", o.Active,
+                o.Waiting, o.InactivityMs, o.Draw ? " --draw" : "");
     std::fflush(stdout);
     TRunSignals::Instance().OnSignal = nullptr;
     return 0;
@@ -156,7 +175,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TOptions o;
     if (!ReadOptions(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--verbose]\n");
+        std::fprintf(stderr, "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]\n");
         return 2;
     }
     TRunSignals::Instance().Install();

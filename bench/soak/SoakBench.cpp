@@ -5,7 +5,9 @@
 // conversations the program reports (kill -USR1) beside the ones the customers have open. At the end,
 // after every conversation ended, the live conversations again.
 //
-//   build/bench/bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N] [--verbose]
+//   build/bench/bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N] [--draw]
+//
+// --draw lets the stand-in page draw its chat list as in the demo (render=off otherwise).
 
 #include "Crowd.h"
 #include "RobotStack.h"
@@ -34,6 +36,7 @@ struct TOptions
     int Active = 100;
     int InactivityMs = 8000;
     bool Verbose = false;
+    bool Draw = false; // the stand-in page draws its chat list
 };
 
 bool ReadOptions(const QStringList &args, TOptions &o)
@@ -51,6 +54,8 @@ bool ReadOptions(const QStringList &args, TOptions &o)
             o.InactivityMs = args.at(++i).toInt(&ok);
         else if (a == u"--verbose"_s)
             o.Verbose = true;
+        else if (a == u"--draw"_s)
+            o.Draw = true;
         else
             return false;
         if (!ok)
@@ -97,6 +102,7 @@ int Run(const TOptions &o)
     so.Folder = folder.path() + u"/run"_s;
     so.Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
     so.ErpSeed = seed.fileName();
+    so.PageQuery = o.Draw ? QString() : u"render=off"_s;
     so.ProgramArgs = {u"--simultaneos"_s, QString::number(o.Active), u"--inactivity-ms"_s,
                       QString::number(o.InactivityMs)};
     so.ProgramOutput = false; // the program's answers to SIGUSR1 are read from its log
@@ -164,8 +170,10 @@ int Run(const TOptions &o)
     const qint64 endRenderer = renderer ? TProcessFigures::RssKiB(renderer) : 0;
 
     std::printf("bench_soak: %lld messages from %d contacts (%d in service at most, the rest waiting), "
-                "conversation \"oi\", \"3\", \"1\", inactivity %d ms; %lld robot messages in %.0f s\n\n",
+                "conversation \"oi\", \"3\", \"1\", inactivity %d ms, stand-in page drawing %s; %lld robot messages in "
+                "%.0f s\n\n",
                 static_cast<long long>(crowd.MessagesWritten()), o.Contacts, o.Active, o.InactivityMs,
+                o.Draw ? "on" : "off",
                 static_cast<long long>(crowd.Replies()), static_cast<double>(clock.elapsed()) / 1000.0);
     std::printf("%9s %7s %12s %13s %13s %13s\n", "messages", "s", "program MiB", "renderer MiB",
                 "live (wait)", "open (wait)");
@@ -184,8 +192,8 @@ int Run(const TOptions &o)
     }
     std::printf("live conversations at the end: %d, waiting contacts: %d (%s)\n", end.first, crowd.Waiting(),
                 end.first == crowd.Waiting() ? "back" : "NOT back");
-    std::printf("\nreproduce: build/bench/bench_soak --contacts %d --messages %d --active %d --inactivity-ms %d\n",
-                o.Contacts, o.Messages, o.Active, o.InactivityMs);
+    std::printf("\nreproduce: build/bench/bench_soak --contacts %d --messages %d --active %d --inactivity-ms %d%s\n",
+                o.Contacts, o.Messages, o.Active, o.InactivityMs, o.Draw ? " --draw" : "");
     std::fflush(stdout);
     TRunSignals::Instance().OnSignal = nullptr;
     return 0;
@@ -198,7 +206,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TOptions o;
     if (!ReadOptions(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N]\n");
+        std::fprintf(stderr, "usage: bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N] [--draw]\n");
         return 2;
     }
     TRunSignals::Instance().Install();

@@ -131,7 +131,9 @@ void TRobotStack::StartProgram(int timeoutMs)
     FProgram->setProcessEnvironment(env);
     FProgram->setProgram(FOptions.Program);
     FProgram->setArguments(QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
-                                       FControl->PageUrl(u"autologin=0&qr=0&session=off"_s).toString(),
+                                       FControl->PageUrl(u"autologin=0&qr=0&session=off"_s +
+                                                         (FOptions.PageQuery.isEmpty() ? QString() : u'&' + FOptions.PageQuery))
+                                           .toString(),
                                        u"--js-url"_s, QUrl::fromLocalFile(kSim + u"/js.abr"_s).toString(),
                                        u"--start-service"_s} +
                            FOptions.ProgramArgs);

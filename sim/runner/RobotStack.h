@@ -24,6 +24,7 @@ struct TStackOptions final
     QString Places;           // JSON of fixed address-service replies; empty: the demo gazetteer
     QStringList ProgramArgs;  // more program options (--clock, --simultaneos, ...)
     bool ProgramOutput = false; // the program's output to this process's standard error
+    QString PageQuery;          // more query parameters of the stand-in page (render=off, ...)
 };
 
 // The whole robot, headless: a private ERP database, the address-search stand-in, the program folder,
