@@ -90,6 +90,18 @@ TEST_F(ProgramaTest, TheServiceOptionsReachTheManagersAndTheDialogueClock)
     EXPECT_EQ(agora.date(), QDate::currentDate());
 }
 
+TEST_F(ProgramaTest, TheLogOfInteractionsKeepsTheLatestLines)
+{
+    inicia();
+    for (int i = 0; i < 2100; ++i)
+        janela().AdicionarLog(u"linha %1"_s.arg(i));
+
+    EXPECT_EQ(janela().Memo1->blockCount(), 2000);
+    const QStringList linhas = janela().Memo1->toPlainText().split(u'\n');
+    EXPECT_EQ(linhas.first(), u"linha 100"_s);
+    EXPECT_EQ(linhas.last(), u"linha 2099"_s);
+}
+
 TEST(OpcoesPrograma, ReadsItsOwnOptionsAndLeavesQtsAlone)
 {
     const TOpcoesPrograma nada = LerOpcoesPrograma({u"Pakumo"_s, u"-platform"_s, u"offscreen"_s});
