@@ -102,7 +102,7 @@ void TCrowd::Sent(int customer, double at)
             FQueue.pop_front();
             ++FActive;
         }
-        if (FOptions.MessageBudget > 0 && FCommitted + steps <= FOptions.MessageBudget)
+        if (FOptions.MessageBudget > 0 && FCommitted < FOptions.MessageBudget)
             Write(customer);
         return;
     }

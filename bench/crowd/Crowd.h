@@ -27,7 +27,8 @@ public:
         int Customers = 220;
         int Places = 20;        // the robot's --simultaneos
         QStringList Conversation{QStringLiteral("oi"), QStringLiteral("3"), QStringLiteral("1")};
-        qint64 MessageBudget = 0; // 0: one conversation per customer
+        qint64 MessageBudget = 0; // 0: one conversation per customer; else conversations start while
+                                  // fewer messages than this were started
     };
 
     // One answered message.

@@ -145,12 +145,12 @@ int Run(const TOptions &o)
                 "inactivity %d ms, stand-in page drawing %s\n",
                 customers, o.Active, o.Waiting, o.InactivityMs, o.Draw ? "on" : "off");
     std::printf("%d messages, %lld robot messages (%lld inactivity notices, %lld before the conversation's end) "
-                "in %.0f s\n\n",
+                "in %.0f s\n",
                 static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
                 static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
-    std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
-    std::printf("(%zu monitor rounds, %.1f answered messages a round)\n", firstOfRound.size(),
+    std::printf("%zu monitor rounds gave the robot %.1f answered messages each\n\n", firstOfRound.size(),
                 static_cast<double>(own.size()) / static_cast<double>(qMax<size_t>(1, firstOfRound.size())));
+    std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
     Row("(a) end to end", e2e);
     Row("(b) robot's own part", own);
     Row("    first answer of a round", first);

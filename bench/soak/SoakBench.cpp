@@ -37,6 +37,7 @@ struct TOptions
     int InactivityMs = 8000;
     bool Verbose = false;
     bool Draw = false; // the stand-in page draws its chat list
+    QString Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
 };
 
 bool ReadOptions(const QStringList &args, TOptions &o)
@@ -56,6 +57,8 @@ bool ReadOptions(const QStringList &args, TOptions &o)
             o.Verbose = true;
         else if (a == u"--draw"_s)
             o.Draw = true;
+        else if (a == u"--program"_s && i + 1 < args.size())
+            o.Program = args.at(++i); // e.g. a script running Pakumo under heaptrack
         else
             return false;
         if (!ok)
@@ -100,7 +103,7 @@ int Run(const TOptions &o)
 
     TStackOptions so;
     so.Folder = folder.path() + u"/run"_s;
-    so.Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
+    so.Program = o.Program;
     so.ErpSeed = seed.fileName();
     so.PageQuery = o.Draw ? QString() : u"render=off"_s;
     so.ProgramArgs = {u"--simultaneos"_s, QString::number(o.Active), u"--inactivity-ms"_s,
