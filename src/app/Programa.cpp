@@ -2,13 +2,12 @@
 
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
+#include "bot/BotManager.h"
 #include "data/BotDAO.h"
 #include "services/AtualizaVersao.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "whatsapp/CEFConfig.h"
-
-#include "bot/BotManager.h"
 
 #include <QApplication>
 #include <QFileInfo>
