@@ -3,6 +3,8 @@
 #include "services/funcoes.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,13 +65,55 @@ TDemoAddressService::TDemoAddressService(const QString &placesFile, QObject *par
             throw std::runtime_error(("bad line in " + placesFile + ": " + line).toStdString());
         FPlaces.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
     }
+    Listen();
+}
 
+TDemoAddressService::TDemoAddressService(QHash<QString, QString> replies, QObject *parent)
+    : QObject(parent)
+    , FFixed(true)
+    , FReplies(std::move(replies))
+    , FServer(new QTcpServer(this))
+{
+    Listen();
+}
+
+std::unique_ptr<TDemoAddressService> TDemoAddressService::WithReplies(const QString &repliesFile, QObject *parent)
+{
+    QFile file(repliesFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + repliesFile + ": " + file.errorString()).toStdString());
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject())
+        throw std::runtime_error(
+            (repliesFile + ": a JSON object of address texts and reply bodies is expected" +
+             (error.error != QJsonParseError::NoError ? " (" + error.errorString() + ")" : QString()))
+                .toStdString());
+    QHash<QString, QString> replies;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            throw std::runtime_error((repliesFile + ": the reply to \"" + it.key() + "\" is not a text").toStdString());
+        replies.insert(it.key(), it.value().toString());
+    }
+    return std::unique_ptr<TDemoAddressService>(new TDemoAddressService(std::move(replies), parent));
+}
+
+void TDemoAddressService::Listen()
+{
     connect(FServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = FServer->nextPendingConnection())
             Serve(socket);
     });
     if (!FServer->listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error(("address service: " + FServer->errorString()).toStdString());
+}
+
+QByteArray TDemoAddressService::Body(const QString &typed) const
+{
+    if (FFixed)
+        return FReplies.value(typed).toUtf8();
+    return ("<html><body>" + Candidates(typed).join(u'|') + "</body></html>").toUtf8();
 }
 
 TDemoAddressService::~TDemoAddressService() = default;
@@ -154,7 +198,7 @@ void TDemoAddressService::Serve(QTcpSocket *socket)
             // Form encoding writes blanks as "+".
             const QString query = url.query(QUrl::FullyEncoded).replace(u'+', u"%20"_s);
             const QString typed = QUrlQuery(query).queryItemValue(u"endereco"_s, QUrl::FullyDecoded);
-            body = ("<html><body>" + Candidates(typed).join(u'|') + "</body></html>").toUtf8();
+            body = Body(typed);
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found");
         reply += "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +

@@ -4,7 +4,8 @@
 //
 // URL parameters: autologin=<seconds> logs in by itself that long after the code shows;
 // qr=<seconds> renews the login code that often (20 by default, 0 never); me=<number> is the
-// account's own number; session=off ignores a login kept from an earlier visit.
+// account's own number; session=off ignores a login kept from an earlier visit; render=off draws
+// no chat list or panel (benches).
 (function () {
   'use strict';
 
@@ -208,8 +209,13 @@
     }, 0);
   }
 
+  // render=off (benches): only the title follows the chats; the lists are not drawn, so that the
+  // page's own drawing of hundreds of chats does not compete with the robot for the processor.
+  const drawing = params.get('render') !== 'off';
+
   function render() {
     updateTitle();
+    if (!drawing) return;
     renderChatList();
     renderOpenChat();
     renderPanel();

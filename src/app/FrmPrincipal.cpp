@@ -96,6 +96,10 @@ void TfrmPrincipal::CreateDialogo()
 {
     FDialogo = std::make_unique<TDialogo>(*FDao, *Zapto1);
     FDialogo->OnLog = [this](const QString &linha) { AdicionarLog(linha); };
+    if (FOpcoes.Relogio.isValid()) {
+        // Today's date at the fixed time of day (--clock).
+        FDialogo->Agora = [hora = FOpcoes.Relogio] { return QDateTime(QDate::currentDate(), hora); };
+    }
     FDialogo->OnMostrarEndereco = [this](const QByteArray &imagem) {
         // The picture may come from any thread; the window's controls belong to the main one.
         QMetaObject::invokeMethod(
@@ -165,9 +169,9 @@ void TfrmPrincipal::SpeedButton1Click()
                 if (FDialogo)
                     FDialogo->GestorInteracao(conversa);
             };
-            gestor->Simultaneos = 20;
+            gestor->Simultaneos = FOpcoes.Simultaneos;
             gestor->SenhaADM = u"QUV584"_s;
-            gestor->TempoInatividade = 300000;
+            gestor->TempoInatividade = FOpcoes.TempoInatividade;
             Fgestor = gestor.get();
             FGestores.push_back(std::move(gestor));
         }

@@ -148,6 +148,8 @@ void TfrmPrincipal::BuildLayout()
     Memo1->setGeometry(8, 65, 402, 391);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The latest lines only: a robot serving all day would otherwise hold every line it ever wrote.
+    Memo1->setMaximumBlockCount(2000);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

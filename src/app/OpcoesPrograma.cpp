@@ -11,6 +11,10 @@ const QString kPasta = u"--program-dir"_s;
 const QString kWhatsApp = u"--whatsapp-url"_s;
 const QString kScript = u"--js-url"_s;
 const QString kSair = u"--exit-after-start"_s;
+const QString kServico = u"--start-service"_s;
+const QString kRelogio = u"--clock"_s;
+const QString kInatividade = u"--inactivity-ms"_s;
+const QString kSimultaneos = u"--simultaneos"_s;
 
 // "--name value" or "--name=value"; advances i past what it took.
 bool valorDe(const QStringList &args, qsizetype &i, const QString &nome, QString &valor, QStringList &erros)
@@ -38,6 +42,17 @@ QUrl endereco(const QString &texto)
     return QUrl::fromUserInput(texto);
 }
 
+// A whole number from 1 to 2^31-1; anything else is listed as an error.
+void numeroDe(const QString &nome, const QString &valor, qint32 &destino, QStringList &erros)
+{
+    bool ok = false;
+    const qint32 numero = valor.toInt(&ok);
+    if (ok && numero > 0 && !valor.startsWith(u'+'))
+        destino = numero;
+    else
+        erros << nome + u": número inteiro positivo esperado, não \""_s + valor + u'"';
+}
+
 } // namespace
 
 QString TOpcoesPrograma::ArquivoPrograma(const QString &executavel) const
@@ -62,8 +77,24 @@ TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
         } else if (valorDe(arguments, i, kScript, valor, opcoes.Erros)) {
             if (!valor.isEmpty())
                 opcoes.JSUrl = endereco(valor).toString();
+        } else if (valorDe(arguments, i, kRelogio, valor, opcoes.Erros)) {
+            if (valor.isEmpty())
+                continue;
+            const QTime hora = QTime::fromString(valor, u"HH:mm:ss"_s);
+            if (hora.isValid())
+                opcoes.Relogio = hora;
+            else
+                opcoes.Erros << kRelogio + u": hora HH:MM:SS esperada, não \""_s + valor + u'"';
+        } else if (valorDe(arguments, i, kInatividade, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                numeroDe(kInatividade, valor, opcoes.TempoInatividade, opcoes.Erros);
+        } else if (valorDe(arguments, i, kSimultaneos, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                numeroDe(kSimultaneos, valor, opcoes.Simultaneos, opcoes.Erros);
         } else if (arg == kSair) {
             opcoes.SairAposIniciar = true;
+        } else if (arg == kServico) {
+            opcoes.IniciarServico = true;
         } else if (arg == u"--help"_s || arg == u"-h"_s) {
             opcoes.Ajuda = true;
         }
@@ -79,5 +110,11 @@ QString AjudaOpcoesPrograma()
            "  --whatsapp-url URL    endereço do WhatsApp Web (padrão: https://web.whatsapp.com/)\n"
            "  --js-url URL          de onde o script de automação é atualizado\n"
            "  --exit-after-start    inicia e sai (também sem tela)\n"
+           "  --start-service       pressiona \"Iniciar serviço\" ao abrir; sem tela, segue atendendo\n"
+           "                        até ser encerrado\n"
+           "  --clock HH:MM:SS      a hora do dia que o robô vê, fixa (para testar o horário de\n"
+           "                        atendimento)\n"
+           "  --inactivity-ms N     tempo de inatividade das conversas em ms (padrão: 300000)\n"
+           "  --simultaneos N       conversas atendidas ao mesmo tempo (padrão: 20)\n"
            "  -h, --help            mostra esta ajuda\n"_s;
 }

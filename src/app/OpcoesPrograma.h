@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QUrl>
 
 // What the command line may change in how the program runs. Everything has the installed
@@ -15,8 +16,16 @@ struct TOpcoesPrograma final
     QUrl WhatsAppUrl;
     // Where the automation script is refreshed from; empty: the driver's default.
     QString JSUrl;
-    // Start up and leave (also implied when there is no display).
+    // Start up and leave (also implied when there is no display, unless the service is started).
     bool SairAposIniciar = false;
+    // Press "Iniciar serviço" once the window shows; without a display the program then keeps
+    // serving until it is ended, and message boxes go to the log instead of waiting for a person.
+    bool IniciarServico = false;
+    // The time of day the dialogue sees, held fixed (for trying business hours); invalid: the real one.
+    QTime Relogio;
+    // Limits of the conversation managers "Iniciar serviço" creates.
+    qint32 Simultaneos = 20;
+    qint32 TempoInatividade = 300000; // ms
     // --help was asked for.
     bool Ajuda = false;
     // Options that were not understood or lack their value; Qt's own options (-platform ...) are

@@ -2,6 +2,7 @@
 
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
+#include "bot/BotManager.h"
 #include "data/BotDAO.h"
 #include "services/AtualizaVersao.h"
 #include "services/IniFile.h"
@@ -12,10 +13,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +70,45 @@ void PrepararMotor(bool semTela)
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+TModalResult CaixaNoLog(const TMessageBoxRequest &caixa)
+{
+    qCWarning(lcApp).noquote() << "mensagem:" << caixa.Text;
+    return caixa.Buttons == TMsgDlgButtons::mbYesNo ? TModalResult::mrYes : TModalResult::mrOk;
+}
+
+// kill -USR1 <pid> writes one line with the live conversations to standard error: operators see what
+// a headless robot holds, the soak bench checks that ended conversations go.
+int gPedidoEstado[2] = {-1, -1};
+
+void PedirEstado(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gPedidoEstado[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> EstadoNoSinal(const TfrmPrincipal &janela)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gPedidoEstado) != 0)
+        return nullptr;
+    auto aviso = std::make_unique<QSocketNotifier>(gPedidoEstado[0], QSocketNotifier::Read);
+    QObject::connect(aviso.get(), &QSocketNotifier::activated, aviso.get(), [&janela] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(gPedidoEstado[0], &byte, 1);
+        qsizetype conversas = 0;
+        qsizetype espera = 0;
+        for (const auto &gestor : janela.Gestores()) {
+            conversas += static_cast<qsizetype>(gestor->Conversas().size());
+            for (const auto &conversa : gestor->Conversas())
+                espera += conversa->Situacao() == saEmEspera ? 1 : 0;
+        }
+        std::fprintf(stderr, "pakumo: conversas %lld, em espera %lld\n", static_cast<long long>(conversas),
+                     static_cast<long long>(espera));
+        std::fflush(stderr);
+    });
+    std::signal(SIGUSR1, PedirEstado);
+    return aviso;
 }
 
 void Escrever(FILE *saida, const QString &texto)
@@ -127,21 +170,30 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
         CarregarTraducoesQt();
 
-        const bool sair =
-            opcoes.SairAposIniciar || semTela || QGuiApplication::platformName() == u"offscreen"_s;
+        const bool invisivel = semTela || QGuiApplication::platformName() == u"offscreen"_s;
+        const bool sair = opcoes.SairAposIniciar || (invisivel && !opcoes.IniciarServico);
         // A run that leaves by itself has nobody to answer a message box.
         std::unique_ptr<TMessageBoxRecorder> caixas;
         if (sair)
             caixas = std::make_unique<TMessageBoxRecorder>();
+        // Nor has a service running without a display: its boxes go to the log as they come.
+        const bool caixasNoLog = !sair && invisivel;
+        if (caixasNoLog)
+            SetMessageBoxHandler(CaixaNoLog);
 
         {
             TPrograma programa(opcoes);
+            const auto estado = EstadoNoSinal(programa.Janela());
             programa.Janela().show();
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             if (sair)
                 QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            else if (opcoes.IniciarServico)
+                QTimer::singleShot(0, &programa.Janela(), [&programa] { programa.Janela().SpeedButton1Click(); });
             resultado = app.exec();
         }
+        if (caixasNoLog)
+            SetMessageBoxHandler({});
         if (caixas) {
             for (const QString &texto : caixas->Texts())
                 qCWarning(lcApp).noquote() << "mensagem:" << texto;

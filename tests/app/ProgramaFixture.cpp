@@ -77,9 +77,8 @@ ProgramaTest::~ProgramaTest()
     motor.reset();
 }
 
-void ProgramaTest::inicia()
+void ProgramaTest::inicia(TOpcoesPrograma opcoes)
 {
-    TOpcoesPrograma opcoes;
     opcoes.PastaPrograma = FPasta.path();
     opcoes.WhatsAppUrl = QUrl::fromLocalFile(sim() + u"/whatsapp/index.html"_s);
     opcoes.WhatsAppUrl.setQuery(u"qr=0"_s);

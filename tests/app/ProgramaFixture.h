@@ -36,8 +36,9 @@ protected:
     ProgramaTest();
     ~ProgramaTest() override;
 
-    // Creates the program (window, then data module) and shows the window.
-    void inicia();
+    // Creates the program (window, then data module) and shows the window; opcoes gets the
+    // fixture's program folder and stand-in page.
+    void inicia(TOpcoesPrograma opcoes = {});
 
     TfrmPrincipal &janela() const { return programa->Janela(); }
     TBotDAO &dao() const { return programa->DataModule(); }

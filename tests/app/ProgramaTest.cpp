@@ -2,6 +2,8 @@
 #include "ProgramaFixture.h"
 
 #include "app/OpcoesPrograma.h"
+#include "bot/BotManager.h"
+#include "bot/Dialogo.h"
 #include "services/funcoes.h"
 #include "whatsapp/FrmConsole.h"
 #include "whatsapp/Zapto.h"
@@ -69,6 +71,37 @@ TEST_F(ProgramaTest, WithoutAnErpTheWindowStillComesUpAndTheServiceDoesNotStart)
     EXPECT_EQ(janela().gestor(), nullptr);
 }
 
+TEST_F(ProgramaTest, TheServiceOptionsReachTheManagersAndTheDialogueClock)
+{
+    TOpcoesPrograma opcoes;
+    opcoes.Simultaneos = 3;
+    opcoes.TempoInatividade = 1500;
+    opcoes.Relogio = QTime(18, 0, 1);
+    inicia(opcoes);
+
+    janela().SpeedButton1->click();
+
+    ASSERT_NE(janela().gestor(), nullptr);
+    EXPECT_EQ(janela().gestor()->Simultaneos, 3);
+    EXPECT_EQ(janela().gestor()->TempoInatividade, 1500);
+    ASSERT_NE(janela().Dialogo(), nullptr);
+    const QDateTime agora = janela().Dialogo()->Agora();
+    EXPECT_EQ(agora.time(), QTime(18, 0, 1));
+    EXPECT_EQ(agora.date(), QDate::currentDate());
+}
+
+TEST_F(ProgramaTest, TheLogOfInteractionsKeepsTheLatestLines)
+{
+    inicia();
+    for (int i = 0; i < 2100; ++i)
+        janela().AdicionarLog(u"linha %1"_s.arg(i));
+
+    EXPECT_EQ(janela().Memo1->blockCount(), 2000);
+    const QStringList linhas = janela().Memo1->toPlainText().split(u'\n');
+    EXPECT_EQ(linhas.first(), u"linha 100"_s);
+    EXPECT_EQ(linhas.last(), u"linha 2099"_s);
+}
+
 TEST(OpcoesPrograma, ReadsItsOwnOptionsAndLeavesQtsAlone)
 {
     const TOpcoesPrograma nada = LerOpcoesPrograma({u"Pakumo"_s, u"-platform"_s, u"offscreen"_s});
@@ -90,4 +123,43 @@ TEST(OpcoesPrograma, ReadsItsOwnOptionsAndLeavesQtsAlone)
 
     const TOpcoesPrograma faltando = LerOpcoesPrograma({u"Pakumo"_s, u"--program-dir"_s});
     EXPECT_EQ(faltando.Erros, QStringList{u"--program-dir precisa de um valor"_s});
+}
+
+TEST(OpcoesPrograma, ServiceOptionsHaveTheInstalledDefaultsAndRefuseBadValues)
+{
+    const TOpcoesPrograma padrao = LerOpcoesPrograma({u"Pakumo"_s});
+    EXPECT_FALSE(padrao.IniciarServico);
+    EXPECT_FALSE(padrao.Relogio.isValid());
+    EXPECT_EQ(padrao.Simultaneos, 20);
+    EXPECT_EQ(padrao.TempoInatividade, 300000);
+
+    const TOpcoesPrograma dados =
+        LerOpcoesPrograma({u"Pakumo"_s, u"--start-service"_s, u"--clock"_s, u"18:00:01"_s,
+                           u"--inactivity-ms=4000"_s, u"--simultaneos"_s, u"2"_s});
+    EXPECT_TRUE(dados.Erros.isEmpty()) << dados.Erros.join(u'\n').toStdString();
+    EXPECT_TRUE(dados.IniciarServico);
+    EXPECT_EQ(dados.Relogio, QTime(18, 0, 1));
+    EXPECT_EQ(dados.TempoInatividade, 4000);
+    EXPECT_EQ(dados.Simultaneos, 2);
+
+    const struct
+    {
+        QStringList args;
+        QString erro;
+    } ruins[] = {
+        {{u"--clock"_s, u"25:00:00"_s}, u"--clock: hora HH:MM:SS esperada, não \"25:00:00\""_s},
+        {{u"--clock=18h"_s}, u"--clock: hora HH:MM:SS esperada, não \"18h\""_s},
+        {{u"--simultaneos"_s, u"0"_s}, u"--simultaneos: número inteiro positivo esperado, não \"0\""_s},
+        {{u"--inactivity-ms=-5"_s}, u"--inactivity-ms: número inteiro positivo esperado, não \"-5\""_s},
+        {{u"--inactivity-ms=9999999999"_s},
+         u"--inactivity-ms: número inteiro positivo esperado, não \"9999999999\""_s},
+        {{u"--simultaneos"_s}, u"--simultaneos precisa de um valor"_s},
+    };
+    for (const auto &caso : ruins) {
+        const TOpcoesPrograma lidas = LerOpcoesPrograma(QStringList{u"Pakumo"_s} + caso.args);
+        EXPECT_EQ(lidas.Erros, QStringList{caso.erro}) << caso.args.join(u' ').toStdString();
+        EXPECT_EQ(lidas.Simultaneos, 20);
+        EXPECT_EQ(lidas.TempoInatividade, 300000);
+        EXPECT_FALSE(lidas.Relogio.isValid());
+    }
 }

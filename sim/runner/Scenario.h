@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <vector>
+
+// One step of a scenario: a customer writes, a pause, or a line the page writes to its console.
+struct TScenarioStep final
+{
+    enum class TKind
+    {
+        Message,
+        Wait,
+        Console
+    };
+    TKind Kind = TKind::Message;
+    QString From; // digits of the customer's number
+    QString Name; // the customer's push name
+    QString Text; // message body, or the console line as it is
+    int WaitMs = 0;
+};
+
+// A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "settle_ms": N,
+// "steps": [...]}, all but the steps optional.
+struct TScenario final
+{
+    QTime Clock;          // invalid: the real time of day
+    int InactivityMs = 0; // 0: the program's own
+    int Simultaneos = 0;  // 0: the program's own
+    int SettleMs = 1500;  // quiet time after which the robot's replies count as settled
+    std::vector<TScenarioStep> Steps;
+
+    // The program options the scenario asks for.
+    QStringList ProgramArgs() const;
+};
+
+// Raises std::runtime_error with a one-line reason when the file cannot be read or is not a scenario.
+TScenario LoadScenario(const QString &fileName);
