@@ -101,8 +101,7 @@ int Run(QCoreApplication &app, const TOptions &options)
     program.setWorkingDirectory(programFolder);
     program.setProgram(options.Program);
     program.setArguments(QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
-                                     QUrl::fromLocalFile(sim + u"/whatsapp/index.html"_s).toString(),
-                                     u"--js-url"_s, QUrl::fromLocalFile(sim + u"/js.abr"_s).toString()} +
+                                     QUrl::fromLocalFile(sim + u"/whatsapp/index.html"_s).toString()} +
                          options.Arguments);
     program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 

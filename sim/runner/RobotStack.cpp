@@ -65,9 +65,9 @@ TRobotStack::TRobotStack(const TStackOptions &options, QObject *parent)
                              u"' WHERE empresa = 1"_s);
 
     const QString programFolder = FOptions.Folder + u"/programa"_s;
-    WriteDemoSettings(programFolder, u"DEMO"_s,
-                      {kErp, TDemoDatabase::Host(), FDatabase->Port(), TDemoDatabase::User(),
-                       TDemoDatabase::Password()});
+    WriteDemoSettings(
+        programFolder, u"DEMO"_s,
+        {kErp, TDemoDatabase::Host(), FDatabase->Port(), TDemoDatabase::User(), TDemoDatabase::Password()});
     CopyInto(kSim + u"/js.abr"_s, programFolder);
 
     FConnection = u"robot-stack-%1"_s.arg(reinterpret_cast<quintptr>(this));
@@ -81,10 +81,12 @@ TRobotStack::TRobotStack(const TStackOptions &options, QObject *parent)
         Fail(u"cannot open the ERP: "_s + db.lastError().text());
 
     FControl = new TControlServer(kSim + u"/whatsapp"_s, this);
-    FControl->OnEvent = [this, trace = qEnvironmentVariableIsSet("PAKUMO_RUN_EVENTS")](const QJsonObject &event) {
+    FControl->OnEvent = [this,
+                         trace = qEnvironmentVariableIsSet("PAKUMO_RUN_EVENTS")](const QJsonObject &event) {
         // PAKUMO_RUN_EVENTS=1: every page event on standard error, for finding out what a run did.
         if (trace)
-            std::fprintf(stderr, "%s\n", QJsonDocument(event).toJson(QJsonDocument::Compact).left(300).constData());
+            std::fprintf(stderr, "%s\n",
+                         QJsonDocument(event).toJson(QJsonDocument::Compact).left(300).constData());
         if (event.value(u"ev"_s).toString() == u"monitor"_s)
             FMonitor = true;
         if (OnEvent)
@@ -125,18 +127,20 @@ void TRobotStack::StartProgram(int timeoutMs)
     if (!env.contains(u"XDG_RUNTIME_DIR"_s)) {
         const QString runtime = FOptions.Folder + u"/runtime"_s;
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     }
     FProgram->setProcessEnvironment(env);
     FProgram->setProgram(FOptions.Program);
-    FProgram->setArguments(QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
-                                       FControl->PageUrl(u"autologin=0&qr=0&session=off"_s +
-                                                         (FOptions.PageQuery.isEmpty() ? QString() : u'&' + FOptions.PageQuery))
-                                           .toString(),
-                                       u"--js-url"_s, QUrl::fromLocalFile(kSim + u"/js.abr"_s).toString(),
-                                       u"--start-service"_s} +
-                           FOptions.ProgramArgs);
+    FProgram->setArguments(
+        QStringList{u"--program-dir"_s, programFolder, u"--whatsapp-url"_s,
+                    FControl
+                        ->PageUrl(u"autologin=0&qr=0&session=off"_s +
+                                  (FOptions.PageQuery.isEmpty() ? QString() : u'&' + FOptions.PageQuery))
+                        .toString(),
+                    u"--start-service"_s} +
+        FOptions.ProgramArgs);
     // A group of its own, so that the engine's processes go with it; and gone when this process dies.
     FProgram->setChildProcessModifier([] {
         ::setpgid(0, 0);
@@ -158,7 +162,8 @@ void TRobotStack::StartProgram(int timeoutMs)
     if (!WaitFor([this] { return FMonitor; }, timeoutMs)) {
         if (FInterrupted)
             Fail(u"interrupted"_s);
-        const QString why = !FFailure.isEmpty() ? FFailure : u"the robot did not come up in %1 s"_s.arg(timeoutMs / 1000);
+        const QString why =
+            !FFailure.isEmpty() ? FFailure : u"the robot did not come up in %1 s"_s.arg(timeoutMs / 1000);
         const QString tail = ProgramLogTail(1);
         Fail(why + (tail.isEmpty() ? QString() : u" (last output: "_s + tail.trimmed() + u')'));
     }
