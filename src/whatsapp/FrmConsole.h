@@ -57,7 +57,8 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 //   // Once initialized, a watchdog (TPageWatchdog) reloads the page when it stops working: the
 //   // owner hears PageReloading(cause), the login kept by the profile comes back without a code,
 //   // the script is loaded again, Th_Initializing and Th_Initialized follow as at the login.
-//   // Commands given meanwhile wait and run once the script is back.
+//   // Commands given meanwhile wait and run once the script is back. A login that does not come
+//   // back in time counts as lost: Th_Connecting and the login code, as at the first login.
 //   QMetaObject::invokeMethod(console, &TFrmConsole::RequestCloseZapto, Qt::QueuedConnection);
 //   // closing: Th_Disconnecting, Th_Disconnected, Th_Destroying, then Th_Destroy as it goes.
 class TFrmConsole final : public QWidget
@@ -232,6 +233,8 @@ private:
     void ArmWatchdog();
     void DisarmWatchdog();
     void OnRendererTerminated(const QString &PStatus);
+    // The reloaded page did not bring the login back in time: the login code as at a first login.
+    void OnReloadTimeout();
     // While the page reloads, keeps PScript for later (true) instead of running it in a page
     // without the script.
     bool HoldWhileRecovering(const QString &PScript);
@@ -284,6 +287,7 @@ private:
 
     TPageWatchdog *FWatchdog = nullptr;
     bool FRecovering = false;
+    QTimer *FTimerReload = nullptr;
     QStringList FHeldScripts;
 };
 

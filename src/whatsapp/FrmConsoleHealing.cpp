@@ -34,6 +34,10 @@ void TFrmConsole::BuildWatchdog()
     FWatchdog->OnReload = [this](const QString &cause) {
         Guarded(u"RecoverPage"_s, [this, &cause] { RecoverPage(cause); });
     };
+    FTimerReload = new QTimer(this);
+    FTimerReload->setSingleShot(true);
+    connect(FTimerReload, &QTimer::timeout, this,
+            [this] { Guarded(u"OnReloadTimeout"_s, [this] { OnReloadTimeout(); }); });
     Chromium1->OnRendererTerminated = [this](const QString &status) {
         Guarded(u"OnRendererTerminated"_s, [this, &status] { OnRendererTerminated(status); });
     };
@@ -50,6 +54,7 @@ void TFrmConsole::ArmWatchdog()
 void TFrmConsole::DisarmWatchdog()
 {
     FWatchdog->Disarm();
+    FTimerReload->stop();
     FRecovering = false;
     FHeldScripts.clear();
 }
@@ -91,6 +96,21 @@ void TFrmConsole::RecoverPage(const QString &PCause)
         FOwner->PageReloading(PCause);
     Chromium1->ReloadPage();
     FTimerConnect->start();
+    FTimerReload->start((FOwner ? FOwner->Config()->ReloadTimeoutSec() : 120) * 1000);
+}
+
+void TFrmConsole::OnReloadTimeout()
+{
+    if (!FRecovering || !FConectado || FClosing)
+        return;
+    // What waited was meant for the session that is gone.
+    FRecovering = false;
+    FHeldScripts.clear();
+    LogAdd(u"o login nao voltou depois da recarga: QR code"_s, kTagRecovery);
+    qCWarning(lcWhatsapp) << "O login não voltou depois da recarga da página";
+    // The connect timer keeps waiting for the login, which now comes as at the first one.
+    SendNotificationCenterDirect(Th_Connecting);
+    StartQrCode(FFormType, false);
 }
 
 bool TFrmConsole::HoldWhileRecovering(const QString &PScript)
@@ -105,6 +125,7 @@ bool TFrmConsole::HoldWhileRecovering(const QString &PScript)
 
 void TFrmConsole::RunHeldScripts()
 {
+    FTimerReload->stop();
     const QStringList held = std::exchange(FHeldScripts, {});
     for (const QString &script : held)
         ExecuteJS(script, false);

@@ -54,6 +54,10 @@ public:
     // from ConfTZapto.ini ("Carencia Memoria Seg"), 600 by default.
     int MemoryGraceSec() const { return FMemoryGraceSec; }
     void SetMemoryGraceSec(int Value) { FMemoryGraceSec = Value < 0 ? 0 : Value; }
+    // Seconds a reloaded page has to bring its login back; after that the login counts as lost
+    // and the login code is shown as at a first login. 120 by default.
+    int ReloadTimeoutSec() const { return FReloadTimeoutSec; }
+    void SetReloadTimeoutSec(int Value) { FReloadTimeoutSec = Value < 1 ? 1 : Value; }
     bool SyncContacts() const { return FSyncContacts; }
     void SetSyncContacts(bool Value) { FSyncContacts = Value; }
     bool ShowRandom() const { return FShowRandom; }
@@ -74,6 +78,7 @@ private:
     int FSecondsMonitor = 3;
     int FMemoryLimitMB = 1536;
     int FMemoryGraceSec = 600;
+    int FReloadTimeoutSec = 120;
     bool FSyncContacts = true;
     bool FShowRandom = true;
 };

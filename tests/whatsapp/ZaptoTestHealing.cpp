@@ -168,3 +168,29 @@ TEST_F(ZaptoTestHealing, AMemoryReloadWaitsForTheApplicationOrTheGraceTime)
     expectAnswered(u"Resposta depois da recarga por memória"_s);
     EXPECT_EQ(causes.size(), 2);
 }
+
+TEST_F(ZaptoTestHealing, ALoginLostWithThePageBringsTheLoginCodeBack)
+{
+    zapto->Config()->SetReloadTimeoutSec(3);
+    login();
+    const int codesAtLogin = qrCodes;
+
+    // The phone's session is gone with the page: the reload shows the login code.
+    runInPage(u"localStorage.clear(); stopMonitor(); true"_s);
+    ASSERT_TRUE(waitUntil([&] { return !causes.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return zapto->Status() == Server_Connecting; }))
+        << "status " << zapto->Status();
+    EXPECT_FALSE(zapto->Console()->Recovering());
+    EXPECT_TRUE(waitUntil([&] { return qrCodes > codesAtLogin; }));
+    EXPECT_EQ(initialized, 1);
+
+    // Scanned again, the robot works as after the first login.
+    ASSERT_TRUE(waitUntil([this] { return pageReady(); }));
+    ASSERT_TRUE(runInPage(u"SIM.login()"_s).toBool());
+    ASSERT_TRUE(waitUntil([&] { return zapto->Authenticated() && initialized == 2; }))
+        << "status " << zapto->Status();
+    EXPECT_EQ(connected, 2);
+    EXPECT_EQ(scriptLoads, 2);
+    expectAnswered(u"Resposta depois do novo login"_s);
+    EXPECT_EQ(causes.size(), 1) << causes.join(u" | "_s).toStdString();
+}
