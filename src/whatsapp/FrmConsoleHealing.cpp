@@ -110,7 +110,7 @@ void TFrmConsole::OnReloadTimeout()
     qCWarning(lcWhatsapp) << "O login não voltou depois da recarga da página";
     // The connect timer keeps waiting for the login, which now comes as at the first one.
     SendNotificationCenterDirect(Th_Connecting);
-    StartQrCode(FFormType, false);
+    StartQrCode(FFormType, true);
 }
 
 bool TFrmConsole::HoldWhileRecovering(const QString &PScript)
