@@ -25,7 +25,9 @@ const QString kInformacao = u"Informacao"_s;
 const QString kPathDefines = u"Path Defines"_s;
 const QString kTzaptoComp = u"Tzapto Comp"_s;
 const QString kUltimaInteracao = u"Ultima interação"_s;
-const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors"_s;
+// IntensiveWakeUpThrottling: a page hidden for five minutes would run its timers once a minute,
+// which slows the page monitor down to that and makes it look stopped to the watchdog.
+const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s;
 const QString kProfileName = u"TZapto"_s;
 const QString kCaminhoJS = u"Caminho JS"_s;
 const QString kChavePublicaJS = u"Chave Publica JS"_s;

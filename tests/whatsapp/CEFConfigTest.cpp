@@ -329,7 +329,8 @@ TEST_F(CEFConfigTest, EnginePathsCannotChangeAfterTheStart)
 TEST_F(CEFConfigTest, StoredSwitchesBecomeChromiumSwitches)
 {
     startEngine();
-    EXPECT_EQ(cef->EngineSwitches(), QStringList{u"--disable-features=NetworkService,OutOfBlinkCors"_s});
+    EXPECT_EQ(cef->EngineSwitches(),
+              QStringList{u"--disable-features=NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s});
 
     QDir(folder).mkpath(u"engine log"_s);
     {
@@ -343,8 +344,10 @@ TEST_F(CEFConfigTest, StoredSwitchesBecomeChromiumSwitches)
     startEngine();
 
     const QStringList expected = {
-        u"--disable-gpu"_s,    u"--disable-features=NetworkService,OutOfBlinkCors"_s,
-        u"--enable-logging"_s, u"--log-file=\""_s + folder + u"engine log/chromium.log\""_s,
+        u"--disable-gpu"_s,
+        u"--disable-features=NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s,
+        u"--enable-logging"_s,
+        u"--log-file=\""_s + folder + u"engine log/chromium.log\""_s,
         u"--log-level=0"_s,
     };
     EXPECT_EQ(cef->EngineSwitches(), expected);
