@@ -73,6 +73,8 @@ TfrmPrincipal::~TfrmPrincipal()
     // The driver is a child and outlives this body: its status reports no longer reach the log.
     Zapto1->OnGetStatus = nullptr;
     Zapto1->OnGetMyNumber = nullptr;
+    Zapto1->OnPageReload = nullptr;
+    Zapto1->MayReloadNow = nullptr;
 }
 
 void TfrmPrincipal::CreateZapto()
@@ -89,6 +91,12 @@ void TfrmPrincipal::CreateZapto()
     Zapto1->OnConnected = [this](QObject *) { Zapto1Connected(); };
     Zapto1->OnGetMyNumber = [this](QObject *) { Zapto1GetMyNumber(); };
     Zapto1->OnGetStatus = [this](QObject *) { Zapto1GetStatus(); };
+    // The page heals itself; the operator reads why, and a reload for memory waits for a moment
+    // when no conversation is between two steps.
+    Zapto1->OnPageReload = [this](QObject *, const QString &causa) {
+        LogServico(u"Página recarregada: "_s + causa);
+    };
+    Zapto1->MayReloadNow = [this] { return !Fgestor || Fgestor->Ocioso(); };
     Zapto1->Loaded();
 }
 
@@ -258,7 +266,8 @@ void TfrmPrincipal::Zapto1GetMyNumber()
 void TfrmPrincipal::Zapto1GetStatus()
 {
     const TStatusType status = Zapto1->Status();
-    if (!FOnline || status == Server_Connected || status == Zapto_Initialized)
+    // A page reload keeps the login (Zapto_Initializing until the script is back).
+    if (!FOnline || status == Server_Connected || status == Zapto_Initialized || status == Zapto_Initializing)
         return;
     // The status label keeps ONLINE after the first connection; the log says the login is gone.
     FOnline = false;

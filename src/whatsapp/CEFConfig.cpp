@@ -25,10 +25,16 @@ const QString kInformacao = u"Informacao"_s;
 const QString kPathDefines = u"Path Defines"_s;
 const QString kTzaptoComp = u"Tzapto Comp"_s;
 const QString kUltimaInteracao = u"Ultima interação"_s;
-const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors"_s;
+// IntensiveWakeUpThrottling: a page hidden for five minutes would run its timers once a minute,
+// which slows the page monitor down to that and makes it look stopped to the watchdog.
+const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s;
 const QString kProfileName = u"TZapto"_s;
 const QString kCaminhoJS = u"Caminho JS"_s;
 const QString kChavePublicaJS = u"Chave Publica JS"_s;
+const QString kLimiteMemoria = u"Limite Memoria MB"_s;
+const QString kCarenciaMemoria = u"Carencia Memoria Seg"_s;
+constexpr int kDefaultMemoryLimitMB = 1536;
+constexpr int kDefaultMemoryGraceSec = 600;
 // Defaults below the program folder, written relative to it.
 const QString kDefaultCache = u"cache"_s;
 const QString kDefaultUserData = u"User Data"_s;
@@ -113,6 +119,8 @@ bool TCEFConfig::StartMainProcess()
     if (FJSUrl == kFormerDefaultJSUrl)
         FJSUrl.clear();
     FJSPublicKey = FIniFile->ReadString(kTzaptoComp, kChavePublicaJS).trimmed();
+    FMemoryLimitMB = qMax(0, FIniFile->ReadInteger(kTzaptoComp, kLimiteMemoria, kDefaultMemoryLimitMB));
+    FMemoryGraceSec = qMax(0, FIniFile->ReadInteger(kTzaptoComp, kCarenciaMemoria, kDefaultMemoryGraceSec));
     FPathJs = FProgramFolder + u"js.abr"_s;
     FErrorInt = false;
     QDateTime when;
@@ -254,6 +262,8 @@ void TCEFConfig::WriteBack()
     UpdateIniFile(kTzaptoComp, u"TZapto Versão"_s, ZaptoComponentVersion.toString());
     UpdateIniFile(kTzaptoComp, kCaminhoJS, FJSUrl);
     UpdateIniFile(kTzaptoComp, kChavePublicaJS, FJSPublicKey);
+    UpdateIniFile(kTzaptoComp, kLimiteMemoria, QString::number(FMemoryLimitMB));
+    UpdateIniFile(kTzaptoComp, kCarenciaMemoria, QString::number(FMemoryGraceSec));
     UpdateIniFile(kTzaptoComp, u"CEF4 Versão"_s, QString::fromLatin1(qWebEngineVersion()));
     UpdateIniFile(kTzaptoComp, u"CHROME Versão"_s, QString::fromLatin1(qWebEngineChromiumVersion()));
     UpdateIniFile(kTzaptoComp, u"Dlls"_s, u"libQt6WebEngineCore.so.6 / QtWebEngineProcess"_s);

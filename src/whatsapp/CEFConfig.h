@@ -102,6 +102,11 @@ public:
     bool LogConsoleActive() const { return FLogConsoleActive; }
     void SetLogConsoleActive(bool Value);
 
+    // Self-healing of the page: the renderer's memory limit in MB (0: none) and the seconds a
+    // reload for memory may wait for a quiet moment ("Limite Memoria MB", "Carencia Memoria Seg").
+    int MemoryLimitMB() const { return FMemoryLimitMB; }
+    int MemoryGraceSec() const { return FMemoryGraceSec; }
+
     // Switches read from the settings file.
     bool SetEnableGPU() const { return FSetEnableGPU; }
     const QString &SetDisableFeatures() const { return FSetDisableFeatures; }
@@ -166,6 +171,8 @@ private:
     QString FLogConsoleSetting; // as written in the settings file
     bool FLogConsoleActive = false;
 
+    int FMemoryLimitMB = 1536;
+    int FMemoryGraceSec = 600;
     bool FSetEnableGPU = true;
     QString FSetDisableFeatures;
     bool FSetLogSeverity = false;

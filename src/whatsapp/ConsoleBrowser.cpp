@@ -42,6 +42,21 @@ qint64 residentBytes(qint64 pid)
     return 0;
 }
 
+QString terminationText(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        return u"encerrado (código %1)"_s.arg(exitCode);
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return u"encerrado com erro (código %1)"_s.arg(exitCode);
+    case QWebEnginePage::CrashedTerminationStatus:
+        return u"travou (código %1)"_s.arg(exitCode);
+    case QWebEnginePage::KilledTerminationStatus:
+        return u"foi morto (código %1)"_s.arg(exitCode);
+    }
+    return u"encerrado (código %1)"_s.arg(exitCode);
+}
+
 } // namespace
 
 TConsoleBrowser::TConsoleBrowser(QObject *parent)
@@ -92,6 +107,13 @@ bool TConsoleBrowser::CreateBrowser(QWidget *PParent)
                 OnTitleChange(title);
         },
         Qt::QueuedConnection);
+    connect(
+        FPage, &QWebEnginePage::renderProcessTerminated, this,
+        [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            if (OnRendererTerminated)
+                OnRendererTerminated(terminationText(status, exitCode));
+        },
+        Qt::QueuedConnection);
     FView->setPage(FPage);
     ApplyZoom();
     FView->setUrl(FDefaultUrl);
@@ -117,6 +139,13 @@ void TConsoleBrowser::ExecuteJavaScript(const QString &PScript)
         FPage->runJavaScript(PScript);
 }
 
+void TConsoleBrowser::EvaluateJavaScript(const QString &PScript,
+                                         const std::function<void(const QVariant &)> &PResult)
+{
+    if (FPage)
+        FPage->runJavaScript(PScript, PResult);
+}
+
 void TConsoleBrowser::StopLoad()
 {
     if (FPage)
@@ -127,6 +156,12 @@ void TConsoleBrowser::ReloadIgnoreCache()
 {
     if (FPage)
         FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void TConsoleBrowser::ReloadPage()
+{
+    if (FPage)
+        FPage->load(FDefaultUrl);
 }
 
 void TConsoleBrowser::CloseBrowser()

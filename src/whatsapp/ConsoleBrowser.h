@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QWebEngineView>
 
 #include <functional>
@@ -41,8 +42,13 @@ public:
     bool Initialized() const;
     // Runs the script in the page's main frame (the page's own script world).
     void ExecuteJavaScript(const QString &PScript);
+    // Runs the script and hands its value to PResult from the event loop (not called when the
+    // page goes first).
+    void EvaluateJavaScript(const QString &PScript, const std::function<void(const QVariant &)> &PResult);
     void StopLoad();
     void ReloadIgnoreCache();
+    // Opens the default address again in the same page; also brings back a renderer that ended.
+    void ReloadPage();
     // The view and its page go away; OnClose follows from the event loop.
     void CloseBrowser();
 
@@ -61,6 +67,8 @@ public:
     std::function<void(const QString &PTitle)> OnTitleChange;
     std::function<void(const QString &PMessage)> OnConsoleMessage;
     std::function<void()> OnClose;
+    // The page's renderer process ended (crashed, killed or exited); PStatus names how.
+    std::function<void(const QString &PStatus)> OnRendererTerminated;
 
 private:
     void ApplyZoom();

@@ -8,6 +8,7 @@
 #include "whatsapp/FrmConfigNetWork.h"
 #include "whatsapp/FrmConsoleOwner.h"
 #include "whatsapp/FrmQRCode.h"
+#include "whatsapp/PageWatchdog.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoJS.h"
@@ -73,6 +74,7 @@ TFrmConsole::TFrmConsole(QWidget *parent)
     Chromium1->OnClose = [this] { Guarded(u"OnClose"_s, [this] { OnClose(); }); };
     if (TCEFConfig *cef = GlobalCEFApp())
         cef->SetChromium(Chromium1);
+    BuildWatchdog();
 
     FTimerMonitoring = new QTimer(this);
     FTimerMonitoring->setInterval(kMonitoringInterval);
@@ -95,6 +97,9 @@ TFrmConsole::~TFrmConsole()
     Chromium1->OnTitleChange = nullptr;
     Chromium1->OnClose = nullptr;
     Chromium1->OnAfterCreated = nullptr;
+    Chromium1->OnRendererTerminated = nullptr;
+    FWatchdog->OnReload = nullptr;
+    FWatchdog->Disarm();
     FConsoleLines.Clear();
     FrmQRCode->SetPodeFechar(true);
     FrmQRCode->OnTimerGetQrCode = nullptr;
@@ -197,6 +202,7 @@ void TFrmConsole::DisConnect()
 {
     if (!FConectado)
         return;
+    DisarmWatchdog();
     try {
         FrmQRCode->TimerGetQrCode()->stop();
         FTimerConnect->stop();
@@ -220,6 +226,7 @@ void TFrmConsole::DisConnect()
 
 void TFrmConsole::StopWebBrowser()
 {
+    DisarmWatchdog();
     LPaginaId = 0;
     try {
         StopMonitor();
@@ -255,6 +262,10 @@ void TFrmConsole::ReleaseConnection()
 {
     FgettingContact = false;
     QCoreApplication::processEvents();
+    // The script runs: from now on the page is watched.
+    ArmWatchdog();
+    if (FConectado && !FTimerMonitoring->isActive())
+        FTimerMonitoring->start();
     SendNotificationCenterDirect(Th_Initialized);
 }
 
@@ -351,7 +362,8 @@ void TFrmConsole::OnTitleChange(const QString &)
     ++LPaginaId;
     if (LPaginaId >= 4 && LPaginaId <= 9) {
         Form_Normal();
-        if (OnNotificationCenter)
+        // A reload keeps the login: the owner was told of the reload, not of a new login.
+        if (OnNotificationCenter && !FRecovering)
             SendNotificationCenterDirect(Th_Connected);
     }
     // The login code in the page itself is shown two steps smaller.
@@ -366,7 +378,7 @@ void TFrmConsole::ExecuteJS(const QString &PScript, bool PDirect, const QString 
     if (TCEFConfig *cef = GlobalCEFApp(); cef && cef->ErrorInt())
         return;
     CheckConnected();
-    if (!Chromium1->Initialized())
+    if (!Chromium1->Initialized() || HoldWhileRecovering(PScript))
         return;
     if (PDirect) {
         Chromium1->ExecuteJavaScript(PScript);

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ class TBrowserNetwork;
 class TChatList;
 class TConsoleBrowser;
 class TFrmConsoleOwner;
+class TPageWatchdog;
 class TFrmQRCode;
 class TQrCodeClass;
 class TResponseConsoleMessage;
@@ -52,6 +54,11 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 //   // 4th title change of the page: Th_Connected. Once the owner's Status is Server_Connected the
 //   // script is loaded (OnAfterZaptoJS), the page monitor started, Th_Initializing sent; the owner
 //   // answers with GetMyNumber and GetAllContacts(true), which sends Th_Initialized.
+//   // Once initialized, a watchdog (TPageWatchdog) reloads the page when it stops working: the
+//   // owner hears PageReloading(cause), the login kept by the profile comes back without a code,
+//   // the script is loaded again, Th_Initializing and Th_Initialized follow as at the login.
+//   // Commands given meanwhile wait and run once the script is back. A login that does not come
+//   // back in time counts as lost: Th_Connecting and the login code, as at the first login.
 //   QMetaObject::invokeMethod(console, &TFrmConsole::RequestCloseZapto, Qt::QueuedConnection);
 //   // closing: Th_Disconnecting, Th_Disconnected, Th_Destroying, then Th_Destroy as it goes.
 class TFrmConsole final : public QWidget
@@ -86,6 +93,10 @@ public:
     int PaginaId() const { return LPaginaId; }
     // Console lines waiting for the one being routed.
     qsizetype PendingConsoleLines() const { return FConsoleLines.Pending(); }
+    // The watchdog of the logged-in page.
+    TPageWatchdog *Watchdog() const { return FWatchdog; }
+    // The page is being reloaded and the script is not back yet.
+    bool Recovering() const { return FRecovering; }
 
     // --- Events
     // Every state change and result for the owner; the record is valid only during the call.
@@ -104,6 +115,9 @@ public:
     void StopWebBrowser();
     // Reloads the page ignoring the cache (when connected).
     void ReloaderWeb();
+    // Reloads the logged-in page and loads the script again (see the life cycle above); PCause is
+    // logged and handed to the owner. Nothing while not connected or closing.
+    void RecoverPage(const QString &PCause);
     // Drops the WhatsApp Web login of the page.
     void Logout();
     // 0 or a negative number of zoom steps below 100 %.
@@ -214,6 +228,19 @@ private:
     void ProcessQrCode(const TQrCodeClass &PQrCode);
     void HideQrWindow();
 
+    // Self-healing (FrmConsoleHealing.cpp)
+    void BuildWatchdog();
+    void ArmWatchdog();
+    void DisarmWatchdog();
+    void OnRendererTerminated(const QString &PStatus);
+    // The reloaded page did not bring the login back in time: the login code as at a first login.
+    void OnReloadTimeout();
+    // While the page reloads, keeps PScript for later (true) instead of running it in a page
+    // without the script.
+    bool HoldWhileRecovering(const QString &PScript);
+    // Runs the scripts held while the page was reloading.
+    void RunHeldScripts();
+
     // Timers
     void OnTimerConnect();
     void OnTimerMonitoring();
@@ -257,6 +284,11 @@ private:
     bool FClosing = false;
     bool FDestroyingSent = false;
     TConsoleLineQueue FConsoleLines;
+
+    TPageWatchdog *FWatchdog = nullptr;
+    bool FRecovering = false;
+    QTimer *FTimerReload = nullptr;
+    QStringList FHeldScripts;
 };
 
 // The process's console window, or null.

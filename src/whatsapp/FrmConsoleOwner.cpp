@@ -5,3 +5,10 @@ TFrmConsoleOwner::TFrmConsoleOwner(QObject *AOwner)
 {}
 
 TFrmConsoleOwner::~TFrmConsoleOwner() = default;
+
+void TFrmConsoleOwner::PageReloading(const QString &) {}
+
+bool TFrmConsoleOwner::ReloadAllowed() const
+{
+    return !MayReloadNow || MayReloadNow();
+}

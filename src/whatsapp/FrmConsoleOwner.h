@@ -38,6 +38,14 @@ public:
     std::function<void(const TRetornoAllContacts &AllContacts)> OnGetAllContactList;
     // A group invitation-link answer (the payload text itself).
     std::function<void(const QString &Invite)> OnGetInviteGroup;
+    // The application's say on when the page may be reloaded for its memory (for instance: no
+    // conversation between two steps); unset means at any time. The grace time bounds the wait.
+    std::function<bool()> MayReloadNow;
+
+    // The console is reloading the page for PCause (the login is kept, the script comes back).
+    virtual void PageReloading(const QString &PCause);
+    // Whether a reload for memory may happen now: MayReloadNow, when set.
+    virtual bool ReloadAllowed() const;
 
 protected:
     explicit TFrmConsoleOwner(QObject *AOwner = nullptr);

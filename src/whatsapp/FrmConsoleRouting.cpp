@@ -8,6 +8,7 @@
 #include "whatsapp/ContactListRecords.h"
 #include "whatsapp/FrmConsoleOwner.h"
 #include "whatsapp/FrmQRCode.h"
+#include "whatsapp/PageWatchdog.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoLog.h"
@@ -26,6 +27,10 @@ namespace {
 const QString kEmptyResult = uR"({"result":[]})"_s;
 const QString kEmptyUnread = uR"({"name":"getUnreadMessages","result":"{\"result\":[]}"})"_s;
 
+// What the page monitor writes each round: its signs of life.
+const QString kMonitorUnread = uR"({"name":"getUnreadMessages",)"_s;
+const QString kMonitorConnect = uR"({"name":"OnChangeConnect",)"_s;
+
 const QString kTagConsole = u"CONSOLE"_s;
 const QString kTagIgnored = u"CONSOLE IGNORADO"_s;
 
@@ -35,6 +40,8 @@ void TFrmConsole::OnConsoleMessage(const QString &PMessage)
 {
     if (!FHandlersAttached)
         return;
+    if (PMessage.startsWith(kMonitorUnread) || PMessage.startsWith(kMonitorConnect))
+        FWatchdog->Alive();
     FConsoleLines.Push(PMessage);
 }
 
@@ -129,6 +136,7 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
             connected = change.result();
         }
         if (!connected) {
+            DisarmWatchdog();
             FTimerConnect->stop();
             FTimerMonitoring->stop();
             ResetEvents();

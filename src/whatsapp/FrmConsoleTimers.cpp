@@ -21,8 +21,10 @@ void TFrmConsole::OnTimerConnect()
     FTimerConnect->stop();
     bool again = true;
     try {
-        // Until the owner reports the page logged in, test again every second.
-        if (!FOwner || FOwner->Status() != Server_Connected) {
+        // Until the owner reports the page logged in (after a reload: until the page's titles say
+        // the kept login is back), test again every second.
+        const bool loggedIn = FRecovering ? LPaginaId >= 4 : FOwner && FOwner->Status() == Server_Connected;
+        if (!FOwner || !loggedIn) {
             FTimerConnect->start();
             return;
         }
@@ -34,9 +36,15 @@ void TFrmConsole::OnTimerConnect()
         if (FOwner && FOwner->OnAfterZaptoJS)
             FOwner->OnAfterZaptoJS(FOwner);
         StartMonitor(FOwner ? FOwner->Config()->SecondsMonitor() : 3);
+        if (FRecovering) {
+            FRecovering = false;
+            RunHeldScripts();
+        }
         SleepNoFreeze(40);
         again = false;
-        SendNotificationCenterDirect(Th_Initializing);
+        // A reload that began during the wait starts over on its own.
+        if (!FRecovering)
+            SendNotificationCenterDirect(Th_Initializing);
     } catch (...) {
         ReportError(u"OnTimerConnect"_s);
     }

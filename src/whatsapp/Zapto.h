@@ -200,6 +200,14 @@ public:
     std::function<void(const TResponseStatusMessage &Result)> OnGetStatusMessage;
     std::function<void(const TGetMeClass &vMe)> OnGetMe;
     std::function<void(const TReturnCheckNumber &vCheckNumber)> OnNewGetNumber;
+    // The page stopped working and is being reloaded; Cause is one line for the log. Status is
+    // Zapto_Initializing until the script runs again (OnAfterInitialize).
+    std::function<void(QObject *Sender, const QString &Cause)> OnPageReload;
+
+    // --- Self-healing (see TFrmConsole::RecoverPage)
+    void PageReloading(const QString &PCause) override;
+    // MayReloadNow allows it and no command is on its way to the page.
+    bool ReloadAllowed() const override;
 
 private:
     static bool ApplicationTerminating();

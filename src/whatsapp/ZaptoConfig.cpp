@@ -32,6 +32,10 @@ TZaptoConfig::TZaptoConfig(QObject *AOwner)
     : QObject(AOwner)
 {
     SetReceiveAttachmentAuto(true);
+    if (const TCEFConfig *cef = GlobalCEFApp(); cef && cef->EngineInitialized()) {
+        SetMemoryLimitMB(cef->MemoryLimitMB());
+        SetMemoryGraceSec(cef->MemoryGraceSec());
+    }
 }
 
 void TZaptoConfig::SetControlSendTimeSec(int Value)

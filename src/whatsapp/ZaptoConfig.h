@@ -46,6 +46,18 @@ public:
     // Seconds between the page's unread-message checks; 0 or less is stored as 3.
     int SecondsMonitor() const { return FSecondsMonitor; }
     void SetSecondsMonitor(int Value);
+    // The page is reloaded when its renderer's resident memory passes this many MB (0: never);
+    // from ConfTZapto.ini ("Limite Memoria MB"), 1536 by default.
+    int MemoryLimitMB() const { return FMemoryLimitMB; }
+    void SetMemoryLimitMB(int Value) { FMemoryLimitMB = Value < 0 ? 0 : Value; }
+    // Seconds a reload for memory waits for the owner's MayReloadNow before it happens anyway;
+    // from ConfTZapto.ini ("Carencia Memoria Seg"), 600 by default.
+    int MemoryGraceSec() const { return FMemoryGraceSec; }
+    void SetMemoryGraceSec(int Value) { FMemoryGraceSec = Value < 0 ? 0 : Value; }
+    // Seconds a reloaded page has to bring its login back; after that the login counts as lost
+    // and the login code is shown as at a first login. 120 by default.
+    int ReloadTimeoutSec() const { return FReloadTimeoutSec; }
+    void SetReloadTimeoutSec(int Value) { FReloadTimeoutSec = Value < 1 ? 1 : Value; }
     bool SyncContacts() const { return FSyncContacts; }
     void SetSyncContacts(bool Value) { FSyncContacts = Value; }
     bool ShowRandom() const { return FShowRandom; }
@@ -64,6 +76,9 @@ private:
     int FZoom = -1;
     int FLowBatteryIs = 30;
     int FSecondsMonitor = 3;
+    int FMemoryLimitMB = 1536;
+    int FMemoryGraceSec = 600;
+    int FReloadTimeoutSec = 120;
     bool FSyncContacts = true;
     bool FShowRandom = true;
 };

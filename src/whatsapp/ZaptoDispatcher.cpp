@@ -216,6 +216,18 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
     }
 }
 
+void TZapto::PageReloading(const QString &PCause)
+{
+    if (OnPageReload)
+        OnPageReload(this, PCause);
+    ChangeStatus(Zapto_Initializing);
+}
+
+bool TZapto::ReloadAllowed() const
+{
+    return RunningCommands() == 0 && TFrmConsoleOwner::ReloadAllowed();
+}
+
 void TZapto::SetAuth(bool Value)
 {
     if (Value && FStatus == Server_Connected)

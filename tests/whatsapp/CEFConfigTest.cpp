@@ -66,6 +66,8 @@ TEST_F(CEFConfigTest, FirstStartCreatesEveryKeyAndFolderAndCountsAsAScriptLoad)
         {u"Tzapto Comp"_s, u"TZapto Versão"_s, u"3.2.0.0"_s},
         {u"Tzapto Comp"_s, u"Caminho JS"_s, QString()},
         {u"Tzapto Comp"_s, u"Chave Publica JS"_s, QString()},
+        {u"Tzapto Comp"_s, u"Limite Memoria MB"_s, u"1536"_s},
+        {u"Tzapto Comp"_s, u"Carencia Memoria Seg"_s, u"600"_s},
         {u"Tzapto Comp"_s, u"CEF4 Versão"_s, QString::fromLatin1(qWebEngineVersion())},
         {u"Tzapto Comp"_s, u"CHROME Versão"_s, QString::fromLatin1(qWebEngineChromiumVersion())},
         {u"Tzapto Comp"_s, u"Dlls"_s, u"libQt6WebEngineCore.so.6 / QtWebEngineProcess"_s},
@@ -106,6 +108,43 @@ TEST_F(CEFConfigTest, SecondStartWritesOnlyTheEveryStartKeys)
     EXPECT_EQ(iniBytes(), QByteArray(before).replace("Valor True=7", "Valor True=1"));
     EXPECT_EQ(cef->PathJsUpdate(), QDateTime(QDate(2024, 1, 2), QTime(10, 0)));
     EXPECT_TRUE(cef->PathJsOverdue());
+}
+
+TEST_F(CEFConfigTest, TheMemoryLimitOfThePageComesFromTheSettingsFile)
+{
+    struct Case
+    {
+        QString limit; // null: key absent
+        QString grace;
+        int expectedLimit;
+        int expectedGrace;
+    };
+    const std::vector<Case> cases = {
+        {QString(), QString(), 1536, 600},
+        {u"200"_s, u"30"_s, 200, 30},
+        {u"0"_s, u"0"_s, 0, 0}, // no limit
+        {u"-5"_s, u"muito"_s, 0, 600},
+    };
+    startEngine();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limit.toStdString() + " / " + c.grace.toStdString());
+        cef.reset();
+        {
+            TIniFile ini(iniPath);
+            ini.DeleteKey(u"Tzapto Comp"_s, u"Limite Memoria MB"_s);
+            ini.DeleteKey(u"Tzapto Comp"_s, u"Carencia Memoria Seg"_s);
+            if (!c.limit.isNull()) {
+                ini.WriteString(u"Tzapto Comp"_s, u"Limite Memoria MB"_s, c.limit);
+                ini.WriteString(u"Tzapto Comp"_s, u"Carencia Memoria Seg"_s, c.grace);
+            }
+        }
+        EXPECT_TRUE(newEngine().StartMainProcess());
+        const TZaptoConfig config;
+        EXPECT_EQ(config.MemoryLimitMB(), c.expectedLimit);
+        EXPECT_EQ(config.MemoryGraceSec(), c.expectedGrace);
+        EXPECT_EQ(TIniFile(iniPath).ReadString(u"Tzapto Comp"_s, u"Limite Memoria MB"_s),
+                  QString::number(c.expectedLimit));
+    }
 }
 
 TEST_F(CEFConfigTest, LastLoadTimeDecidesWhetherTheScriptIsOverdue)
@@ -290,7 +329,8 @@ TEST_F(CEFConfigTest, EnginePathsCannotChangeAfterTheStart)
 TEST_F(CEFConfigTest, StoredSwitchesBecomeChromiumSwitches)
 {
     startEngine();
-    EXPECT_EQ(cef->EngineSwitches(), QStringList{u"--disable-features=NetworkService,OutOfBlinkCors"_s});
+    EXPECT_EQ(cef->EngineSwitches(),
+              QStringList{u"--disable-features=NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s});
 
     QDir(folder).mkpath(u"engine log"_s);
     {
@@ -304,8 +344,10 @@ TEST_F(CEFConfigTest, StoredSwitchesBecomeChromiumSwitches)
     startEngine();
 
     const QStringList expected = {
-        u"--disable-gpu"_s,    u"--disable-features=NetworkService,OutOfBlinkCors"_s,
-        u"--enable-logging"_s, u"--log-file=\""_s + folder + u"engine log/chromium.log\""_s,
+        u"--disable-gpu"_s,
+        u"--disable-features=NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s,
+        u"--enable-logging"_s,
+        u"--log-file=\""_s + folder + u"engine log/chromium.log\""_s,
         u"--log-level=0"_s,
     };
     EXPECT_EQ(cef->EngineSwitches(), expected);
