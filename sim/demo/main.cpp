@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -60,7 +61,10 @@ bool ReadOptions(const QStringList &args, TOptions &options)
     }
     if (i + 1 >= args.size())
         return false;
-    options.Program = args.at(i + 1);
+    // The program runs in the program folder: a path relative to where the demo was started would
+    // no longer find it. A bare name is left to the search path.
+    const QString program = args.at(i + 1);
+    options.Program = program.contains(u'/') ? QFileInfo(program).absoluteFilePath() : program;
     options.Arguments = args.mid(i + 2);
     return true;
 }

@@ -5,7 +5,9 @@
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
 #include "data/BotDAO.h"
+#include "services/CentrarNaTela.h"
 #include "services/Form_impressora.h"
+#include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
@@ -66,7 +68,12 @@ TfrmPrincipal::TfrmPrincipal(const TOpcoesPrograma &opcoes, QWidget *parent)
     connect(Sai1, &QAction::triggered, this, [this] { Sai1Click(); });
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal()
+{
+    // The driver is a child and outlives this body: its status reports no longer reach the log.
+    Zapto1->OnGetStatus = nullptr;
+    Zapto1->OnGetMyNumber = nullptr;
+}
 
 void TfrmPrincipal::CreateZapto()
 {
@@ -80,6 +87,8 @@ void TfrmPrincipal::CreateZapto()
         Zapto1->SetWhatsAppUrl(FOpcoes.WhatsAppUrl);
     Zapto1->OnGetUnReadMessages = [this](const TChatList &Chats) { Zapto1GetUnReadMessages(Chats); };
     Zapto1->OnConnected = [this](QObject *) { Zapto1Connected(); };
+    Zapto1->OnGetMyNumber = [this](QObject *) { Zapto1GetMyNumber(); };
+    Zapto1->OnGetStatus = [this](QObject *) { Zapto1GetStatus(); };
     Zapto1->Loaded();
 }
 
@@ -111,8 +120,14 @@ TBotConversa *TfrmPrincipal::conversaAtual() const
 void TfrmPrincipal::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (!FCentrada) {
+        // Once: after that the window stays where the operator puts it.
+        FCentrada = true;
+        CentrarNaTela(*this);
+    }
+    FormShow();
 }
 
 void TfrmPrincipal::FormShow()
@@ -146,16 +161,20 @@ void TfrmPrincipal::SpeedButton1Click()
 
         if (!FDialogo)
             CreateDialogo();
-        auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
-        gestor->OnInteracao = [this](TBotConversa *conversa) {
-            if (FDialogo)
-                FDialogo->GestorInteracao(conversa);
-        };
-        gestor->Simultaneos = FOpcoes.Simultaneos;
-        gestor->SenhaADM = u"QUV584"_s;
-        gestor->TempoInatividade = FOpcoes.TempoInatividade;
-        Fgestor = gestor.get();
-        FGestores.push_back(std::move(gestor));
+        // One service at a time: a second manager would greet customers in the middle of a
+        // request anew and expire them twice. A press while one runs only logs in again.
+        if (!Fgestor) {
+            auto gestor = std::make_unique<TBotManager>(nullptr, FFila.get());
+            gestor->OnInteracao = [this](TBotConversa *conversa) {
+                if (FDialogo)
+                    FDialogo->GestorInteracao(conversa);
+            };
+            gestor->Simultaneos = FOpcoes.Simultaneos;
+            gestor->SenhaADM = u"QUV584"_s;
+            gestor->TempoInatividade = FOpcoes.TempoInatividade;
+            Fgestor = gestor.get();
+            FGestores.push_back(std::move(gestor));
+        }
 
         if (!Zapto1->Auth(false)) {
             Zapto1->SetFormQrCodeType(Ft_Http);
@@ -163,6 +182,7 @@ void TfrmPrincipal::SpeedButton1Click()
         }
         if (!Zapto1->FormQrCodeShowing())
             Zapto1->SetFormQrCodeShowing(true);
+        LogServico(u"Serviço iniciado"_s);
     });
 }
 
@@ -222,11 +242,38 @@ void TfrmPrincipal::Sai1Click()
 void TfrmPrincipal::Zapto1Connected()
 {
     lblStatus->setText(u"ONLINE"_s);
+    FOnline = true;
+    FAnunciarConta = true;
+}
+
+void TfrmPrincipal::Zapto1GetMyNumber()
+{
+    // The number arrives once the page has started up after the login: one line per login.
+    if (!FAnunciarConta)
+        return;
+    FAnunciarConta = false;
+    LogServico(u"WhatsApp conectado: "_s + Zapto1->MyNumber());
+}
+
+void TfrmPrincipal::Zapto1GetStatus()
+{
+    const TStatusType status = Zapto1->Status();
+    if (!FOnline || status == Server_Connected || status == Zapto_Initialized)
+        return;
+    // The status label keeps ONLINE after the first connection; the log says the login is gone.
+    FOnline = false;
+    FAnunciarConta = false;
+    LogServico(u"WhatsApp desconectado (OFFLINE)"_s);
+}
+
+void TfrmPrincipal::LogServico(const QString &texto)
+{
+    AdicionarLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, QDateTime::currentDateTime()) + u" - "_s + texto);
 }
 
 void TfrmPrincipal::Zapto1GetUnReadMessages(const TChatList &Chats)
 {
-    // Chat lists go to the newest manager; the driver delivers none before a service start.
+    // Chat lists go to the manager; the driver delivers none before a service start.
     if (Fgestor)
         Fgestor->AdministrarChatList(*Zapto1, Chats);
 }

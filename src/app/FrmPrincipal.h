@@ -25,8 +25,8 @@ class TSerialQueue;
 class TZapto;
 
 // The operator's main window: starts the robot's service, registers the pictures the robot sends,
-// opens the printer settings and shows the log of interactions. It owns the conversation managers
-// (one per service start; the newest one, gestor, takes the chat lists) and the dialogue.
+// opens the printer settings and shows the log of interactions. It owns the conversation manager
+// (created by the first service start and kept by later ones) and the dialogue.
 class TfrmPrincipal final : public QMainWindow
 {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
     QPushButton *SpeedButton2; // "Carregar tabela preço" (hidden)
     QPushButton *SpeedButton3; // "Carregar endereço"
 
-    // The newest conversation manager; null until the service was started.
+    // The conversation manager; null until the service was started.
     TBotManager *gestor() const { return Fgestor; }
     // The dialogue's current conversation.
     TBotConversa *conversaAtual() const;
@@ -66,7 +66,7 @@ public:
     TDialogo *Dialogo() const { return FDialogo.get(); }
     // The one queue every manager of this window runs its work through.
     TSerialQueue &Fila() const { return *FFila; }
-    // Every manager created so far, oldest first.
+    // Every manager created so far (at most one).
     const std::vector<std::unique_ptr<TBotManager>> &Gestores() const { return FGestores; }
 
     // Handlers.
@@ -76,6 +76,8 @@ public:
     void Impressora1Click();
     void Sai1Click();
     void Zapto1Connected();
+    void Zapto1GetMyNumber();
+    void Zapto1GetStatus();
     void Zapto1GetUnReadMessages(const TChatList &Chats);
 
     // Appends one line to the log; callable from any thread (the append runs on the window's).
@@ -93,6 +95,8 @@ private:
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
     void MostrarImagem(const QByteArray &imagem);
     void DescarregarLog();
+    // A time-stamped line of the service's own in the log (started, logged in, offline).
+    void LogServico(const QString &texto);
 
     TOpcoesPrograma FOpcoes;
     TBotDAO *FDao = nullptr;
@@ -102,6 +106,9 @@ private:
     std::unique_ptr<TDialogo> FDialogo;
     std::vector<std::unique_ptr<TBotManager>> FGestores;
     TBotManager *Fgestor = nullptr;
+    bool FCentrada = false;
+    bool FOnline = false;        // connected since the last offline line
+    bool FAnunciarConta = false; // the next number report is the login's
     std::mutex FLogTrava;
     QStringList FLogPendente;
 };

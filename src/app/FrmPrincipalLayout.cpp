@@ -23,15 +23,18 @@ constexpr int kAltura = 464;
 constexpr int kPainelDireito = 506;
 const QColor kCinza(0x80, 0x80, 0x80);
 const QColor kCinzaRotulo(0xAA, 0xAA, 0xAA); // 11184810
+// The labels' light grey needs a dark grey behind it to be read: 4.5:1 or better.
+const QColor kFundoTopo(0x30, 0x30, 0x30);
+const QColor kFundoBase(0x1C, 0x1C, 0x1C);
 
-// The background: the window's grey, a little lighter at the top.
+// The background: a dark grey, a little lighter at the top.
 QPixmap Fundo()
 {
     QPixmap pixmap(kLargura, kAltura);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, 0, kAltura);
-    g.setColorAt(0, kCinza.lighter(125));
-    g.setColorAt(1, kCinza.darker(115));
+    g.setColorAt(0, kFundoTopo);
+    g.setColorAt(1, kFundoBase);
     p.fillRect(pixmap.rect(), g);
     return pixmap;
 }

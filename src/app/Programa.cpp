@@ -4,8 +4,10 @@
 #include "FrmPrincipal.h"
 #include "data/BotDAO.h"
 #include "services/AtualizaVersao.h"
+#include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
+#include "services/TraducoesQt.h"
 #include "whatsapp/CEFConfig.h"
 
 #include "bot/BotManager.h"
@@ -32,6 +34,9 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
     dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
+        entrada.Settings.ChavePublica =
+            TIniFile(modulo.IniFileName())
+                .ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
         // The new version runs in this one's place: leave once start-up is over, without the
         // close question of the main window.
         entrada.OnEncerrar = [] {
@@ -164,6 +169,7 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
+        CarregarTraducoesQt();
 
         const bool invisivel = semTela || QGuiApplication::platformName() == u"offscreen"_s;
         const bool sair = opcoes.SairAposIniciar || (invisivel && !opcoes.IniciarServico);

@@ -2,6 +2,7 @@
 
 #include "bot/SerialQueue.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 TBotConversa::TBotConversa(QObject *owner, TSerialQueue *fila)
@@ -76,12 +77,85 @@ void TBotConversa::StartCountdown()
 
 void TBotConversa::TimerExpired()
 {
+    const quint64 countdown = FCountdown;
     if (!FFila) {
-        TimerSleepExecute();
+        Expirar(countdown);
         return;
     }
-    FFila->Enqueue([self = QPointer<TBotConversa>(this), countdown = FCountdown] {
+    FFila->Enqueue([self = QPointer<TBotConversa>(this), countdown] {
+        if (self)
+            self->Expirar(countdown);
+    });
+}
+
+void TBotConversa::Expirar(quint64 countdown)
+{
+    // A step waiting for its reply is finished first; a message taken meanwhile started a new
+    // countdown, and this expiry is dropped then.
+    Adiar([self = QPointer<TBotConversa>(this), countdown] {
         if (self && self->FTimerEnabled && self->FCountdown == countdown)
             self->TimerSleepExecute();
     });
+}
+
+void TBotConversa::Continuar(TTrabalho continuacao)
+{
+    auto job = [self = QPointer<TBotConversa>(this), continuacao = std::move(continuacao)] {
+        if (!self)
+            return;
+        self->FPendente = false;
+        // Whatever the continuation does, the work behind it must not be stuck.
+        const auto seguir = qScopeGuard([self] {
+            if (self)
+                self->AgendarAdiados();
+        });
+        if (self->OnContinuar)
+            self->OnContinuar(self, continuacao);
+        else
+            continuacao();
+    };
+    if (FFila)
+        FFila->Enqueue(std::move(job));
+    else
+        job();
+}
+
+void TBotConversa::Adiar(TTrabalho job)
+{
+    if (!Ocupada()) {
+        job();
+        return;
+    }
+    FAdiados.push_back(std::move(job));
+    AgendarAdiados();
+}
+
+void TBotConversa::AgendarAdiados()
+{
+    if (FPendente || FAdiados.empty() || FAdiadosAgendados)
+        return;
+    FAdiadosAgendados = true;
+    if (!FFila) {
+        ExecutarAdiado();
+        return;
+    }
+    // One piece at a time, each a job of its own, so other conversations are not held up.
+    FFila->Enqueue([self = QPointer<TBotConversa>(this)] {
+        if (self)
+            self->ExecutarAdiado();
+    });
+}
+
+void TBotConversa::ExecutarAdiado()
+{
+    FAdiadosAgendados = false;
+    if (FPendente || FAdiados.empty())
+        return;
+    const TTrabalho job = std::move(FAdiados.front());
+    FAdiados.pop_front();
+    const auto seguir = qScopeGuard([self = QPointer<TBotConversa>(this)] {
+        if (self)
+            self->AgendarAdiados();
+    });
+    job();
 }

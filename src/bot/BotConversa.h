@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -56,6 +58,7 @@ public:
     const QTimer &TimerSleep() const { return *FTimerSleep; }
     TNotifyConversa OnSituacaoAlterada; // after every change of situation
     TNotifyConversa OnRespostaRecebida; // set by the manager; never raised here
+    quint64 AvisoInstabilidade = 0;     // the ERP outage this contact was last told about
     qint32 IDEntrega = 0;
     QDateTime Data;
     QString EnderecoCliente;
@@ -78,10 +81,29 @@ public:
     // The timer's expiry: the conversation becomes saInativa.
     void TimerSleepExecute();
 
+    using TTrabalho = std::function<void()>;
+    // The current step waits for an outside reply (address search, distance). Nothing of the
+    // conversation runs meanwhile: its later messages and its expiry wait behind it (Adiar).
+    bool Pendente() const { return FPendente; }
+    // Pending, or work still waiting behind a step that was.
+    bool Ocupada() const { return FPendente || !FAdiados.empty(); }
+    // Parks the current step until Continuar.
+    void Estacionar() { FPendente = true; }
+    // The outside reply is in: the continuation runs as a job of the queue (through OnContinuar
+    // when set), then the work that waited behind it, in order, until a step parks again.
+    void Continuar(TTrabalho continuacao);
+    // Runs job now, or after the parked step and the work already waiting behind it.
+    void Adiar(TTrabalho job);
+    // Runs a continuation; set by the manager, which counts it as an interaction.
+    std::function<void(TBotConversa *conversa, const TTrabalho &continuacao)> OnContinuar;
+
 private:
     void SetTimerEnabled(bool enabled);
     void StartCountdown();
     void TimerExpired();
+    void Expirar(quint64 countdown);
+    void AgendarAdiados();
+    void ExecutarAdiado();
 
     TSituacaoConversa FSituacao = saIndefinido;
     qint32 FTempoInatividade = 0;
@@ -91,4 +113,7 @@ private:
     // is dropped.
     quint64 FCountdown = 0;
     QPointer<TSerialQueue> FFila;
+    bool FPendente = false;
+    bool FAdiadosAgendados = false;
+    std::deque<TTrabalho> FAdiados;
 };

@@ -4,6 +4,8 @@
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ZaptoSender.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <exception>
 
@@ -64,6 +66,28 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
     if (conversa->IDMensagem == AMessagem.t())
         return;
     conversa->IDMensagem = AMessagem.t();
+    if (!conversa->Ocupada()) {
+        TomarResposta(conversa, AMessagem);
+        return;
+    }
+    // The contact is active even while its step waits: the countdown starts anew now, and the
+    // message is taken after the step, in order.
+    conversa->ReiniciarTimer();
+    auto copia = std::make_shared<TMessagesClass>();
+    TJsonErrors ignored;
+    copia->FromJsonObject(AMessagem.ToJsonObject(), ignored);
+    conversa->Adiar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa), copia] {
+        if (!self)
+            return;
+        if (c && self->Contem(c))
+            self->TomarResposta(c, *copia);
+        else
+            self->ProcessarResposta(*copia); // the conversation ended meanwhile: a new one starts
+    });
+}
+
+void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AMessagem)
+{
     conversa->Resposta = AMessagem.body();
     if (AMessagem.lat() != 0 && AMessagem.lng() != 0) {
         conversa->Lat = AMessagem.lat();
@@ -71,6 +95,12 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
     }
     conversa->ReiniciarTimer();
     ProcessarInteracao(conversa);
+}
+
+bool TBotManager::Ocioso() const
+{
+    return (!FFila || FFila->IsIdle()) &&
+           std::none_of(FConversas.begin(), FConversas.end(), [](const auto &c) { return c->Ocupada(); });
 }
 
 TBotConversa *TBotManager::BuscarConversa(const QString &id) const
@@ -103,6 +133,10 @@ TBotConversa *TBotManager::NovaConversa(const TMessagesClass &AMessage)
         if (self)
             self->ProcessarInteracao(c);
     };
+    conversa->OnContinuar = [self](TBotConversa *c, const std::function<void()> &continuacao) {
+        if (self)
+            self->Continuar(c, continuacao);
+    };
     FConversas.push_back(std::move(nova));
     conversa->SetSituacao(admitida || conversa->TipoUsuario == tpAdm ? saNova : saEmEspera);
     return conversa;
@@ -130,17 +164,26 @@ void TBotManager::ProcessarInteracao(TBotConversa *conversa)
 {
     if (!OnInteracao)
         return;
-    struct Depth
-    {
-        QPointer<TBotManager> manager;
-        ~Depth()
-        {
-            if (manager)
-                --manager->FEmInteracao;
-        }
-    } depth{this};
     ++FEmInteracao;
+    const auto fim = qScopeGuard([self = QPointer<TBotManager>(this)] {
+        if (self)
+            --self->FEmInteracao;
+    });
     OnInteracao(conversa);
+}
+
+void TBotManager::Continuar(TBotConversa *conversa, const std::function<void()> &continuacao)
+{
+    // A reply for a conversation that has ended meanwhile is dropped.
+    if (!Contem(conversa))
+        return;
+    // The continuation is the dialogue at work, like OnInteracao: an ending waits until it returned.
+    ++FEmInteracao;
+    const auto fim = qScopeGuard([self = QPointer<TBotManager>(this)] {
+        if (self)
+            --self->FEmInteracao;
+    });
+    continuacao();
 }
 
 void TBotManager::ConversaSituacaoAlterada(TBotConversa *conversa)

@@ -20,7 +20,9 @@ class TMessagesClass;
 // and hands every conversation that needs attention to the dialogue through OnInteracao.
 //
 // All its work runs through one serial queue: chat lists and expiries one at a time, never nested,
-// and a conversation it ends is destroyed only after the running work has returned.
+// and a conversation it ends is destroyed only after the running work has returned. A conversation
+// whose step waits for an outside reply holds up nobody else: its own later messages wait behind
+// that step, and the reply's continuation comes back through the queue (see TBotConversa::Pendente).
 class TBotManager final : public QObject
 {
     Q_OBJECT
@@ -50,9 +52,13 @@ public:
     void ConversaSituacaoAlterada(TBotConversa *conversa);
 
     TSerialQueue &Fila() const { return *FFila; }
+    // Nothing queued or running, and no conversation waiting for an outside reply.
+    bool Ocioso() const;
 
 private:
     void Enfileirar(std::function<void()> job);
+    void TomarResposta(TBotConversa *conversa, const TMessagesClass &AMessagem);
+    void Continuar(TBotConversa *conversa, const std::function<void()> &continuacao);
     void EncerrarConversa(TBotConversa *conversa);
     void Remover(TBotConversa *conversa);
     bool Contem(const TBotConversa *conversa) const;

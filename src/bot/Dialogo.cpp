@@ -7,6 +7,8 @@
 #include "services/funcoes.h"
 #include "whatsapp/ZaptoLog.h"
 
+#include <QPointer>
+
 #include <QTime>
 
 using namespace Qt::StringLiterals;
@@ -50,11 +52,11 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
 {
     if (!conversa)
         return;
-    const TConversaAtual atual(conversaAtual, conversa);
-    try {
+    Executar(conversa, [this, conversa] {
         conversa->Usuario = 1;
         conversa->Data = QDateTime(Agora().date(), QTime(0, 0));
         FDao.ReabrirParametros();
+        ErpAlcancado();
 
         if (OnLog) {
             OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + conversa->Nome + u"("_s +
@@ -82,12 +84,73 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
         case TSituacaoConversa::saIndefinido:
             break;
         }
+    });
+}
+
+void TDialogo::Executar(TBotConversa *conversa, const std::function<void()> &passo)
+{
+    const TConversaAtual atual(conversaAtual, conversa);
+    try {
+        passo();
+    } catch (const EDAOInacessivel &e) {
+        ErpInacessivel(e.text());
+        // Only a customer who asked for something is told, once per outage; the step stays, so
+        // the next message after the outage carries on from there.
+        const TSituacaoConversa situacao = conversa->Situacao();
+        if ((situacao == saNova || situacao == saEmAtendimento) && conversa->AvisoInstabilidade != FQueda) {
+            conversa->AvisoInstabilidade = FQueda;
+            try {
+                EnviarMensagem(conversa->Etapa, MensagensBot::InstabilidadeSistema());
+            } catch (const std::exception &aviso) {
+                LogAdd(QString::fromUtf8(aviso.what()), u"GestorInteracao"_s);
+            }
+        }
+        qCWarning(lcBot).noquote() << "interaction of" << conversa->ID
+                                   << "ended, ERP unreachable:" << e.text();
     } catch (const std::exception &e) {
         // The answer stays unanswered at its step; the contact's next message is handled there.
         const QString texto = QString::fromUtf8(e.what());
         LogAdd(texto, u"GestorInteracao"_s);
         qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended without a reply:" << texto;
     }
+}
+
+std::function<void(std::function<void()>)> TDialogo::Retomada(TBotConversa *conversa)
+{
+    // Neither the dialogue nor the conversation is touched once gone.
+    return [this, vida = std::weak_ptr<int>(FVida),
+            c = QPointer<TBotConversa>(conversa)](std::function<void()> passo) {
+        if (vida.expired() || !c)
+            return;
+        c->Continuar([this, vida, c, passo = std::move(passo)] {
+            if (!vida.expired() && c)
+                Executar(c, passo);
+        });
+    };
+}
+
+void TDialogo::ErpInacessivel(const QString &erro)
+{
+    if (FErpFora)
+        return;
+    FErpFora = true;
+    ++FQueda;
+    // Without accents: the driver log keeps ASCII only.
+    const QString linha = u"ERP INACESSIVEL: "_s + Acentos(erro);
+    if (OnLog)
+        OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + linha);
+    LogAdd(linha, u"GestorInteracao"_s);
+}
+
+void TDialogo::ErpAlcancado()
+{
+    if (!FErpFora)
+        return;
+    FErpFora = false;
+    const QString linha = u"ERP ACESSIVEL NOVAMENTE"_s;
+    if (OnLog)
+        OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + linha);
+    LogAdd(linha, u"GestorInteracao"_s);
 }
 
 qint32 TDialogo::verificaCliente(const QString &telefone, QString &nome)
@@ -109,6 +172,16 @@ bool TDialogo::DentroDoHorario() const
     // One-second resolution, bounds included, no wrap past midnight.
     const QTime agora = AoSegundo(Agora().time());
     return !(agora < AoSegundo(FDao.hora_inicio) || agora > AoSegundo(FDao.hora_fim));
+}
+
+void TDialogo::RegistrarFalha(const QString &texto, const QString &funcao)
+{
+    const TBotConversa &c = *conversaAtual;
+    const QString linha = c.Nome + u"("_s + c.Telefone + u") "_s + texto;
+    if (OnLog)
+        OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + linha);
+    LogAdd(linha, funcao);
+    qCWarning(lcBot).noquote() << c.ID << texto;
 }
 
 QString TDialogo::Parametro(const QString &coluna) const

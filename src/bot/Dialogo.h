@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class IZaptoSender;
 class TBotDAO;
@@ -15,7 +16,9 @@ class TBotDAO;
 // The robot's side of a conversation: takes each interaction the manager raises, decides by the
 // conversation's situation and step, calls the data and geographic services and answers through
 // one message operation, which also sets the step at which the next answer is read. Works on one
-// conversation at a time (conversaAtual); calls must not overlap.
+// conversation at a time (conversaAtual); calls must not overlap. The address search and the
+// distance service are not waited for: the step parks its conversation and ends, and the rest of
+// the step runs when the reply is in, as the conversation's next work (TBotConversa::Continuar).
 class TDialogo final
 {
 public:
@@ -25,7 +28,10 @@ public:
 
     // The manager's OnInteracao. An error of the data module, the address search or the distance
     // service ends the handling of that answer without a reply: it is logged here and the step
-    // and situation stay as they were.
+    // and situation stay as they were. Recording the run and the status query are the exceptions:
+    // their failure hands the customer to the company and ends the request. When the ERP cannot be
+    // reached at all, a customer who wrote is told so once per outage (InstabilidadeSistema), and
+    // the log gets one line when the outage begins and one when the ERP answers again.
     void GestorInteracao(TBotConversa *conversa);
 
     TBotConversa *conversaAtual = nullptr;
@@ -73,22 +79,43 @@ public:
     void EnviarMenu_solicitaValorEntrega();
     void EnviarMenu_Observacoes();
     void EnviarMenu_etapaFinal();
-    // Status of the customer's run numero, or the not-found message. numero holds the digits of
-    // the answer; one that does not fit a 32-bit number is never found.
+    // Status of the customer's run numero, or the not-found message; a query that fails hands the
+    // customer to the company. numero holds the digits of the answer; one that does not fit a
+    // 32-bit number is never found.
     void Retorno_consultaEntrega(const QString &numero);
     void EnviarAvisoOpcaoInvalida();
     void EnviarAvisoInativo();
 
 private:
+    // Runs one piece of the dialogue's work on conversa with conversaAtual set, and ends it as
+    // GestorInteracao describes when it raises.
+    void Executar(TBotConversa *conversa, const std::function<void()> &passo);
+    // The way back of a step of conversa that waits for an outside reply: the reply's callback
+    // calls it with the rest of the step, which then runs as the conversation's next work.
+    std::function<void(std::function<void()> passo)> Retomada(TBotConversa *conversa);
+    void ErpInacessivel(const QString &erro);
+    void ErpAlcancado();
+    // Searches the typed address for the current conversation; its candidates replace
+    // Listaendereco_aux when the reply is in, and mostrar answers the customer.
+    void BuscarCandidatos(const QString &texto, std::function<void()> mostrar);
+    // The rest of EnviarMenu_Observacoes, once the distance is known.
+    void MostrarObservacoes(const QString &distancia, const QString &tempoColeta);
     void TratarResposta();
     void TratarMenu(const QString &resposta);
     void TratarCandidato(const QString &resposta, bool coleta);
     void TratarCampoEndereco(const QString &resposta);
     void TratarValor(const QString &resposta);
+    // A failure the customer was told about, for the operator's log and the driver log (which
+    // keeps ASCII only, hence the texts without accents).
+    void RegistrarFalha(const QString &texto, const QString &funcao);
     bool DentroDoHorario() const;
     QString ContatoEmpresa() const;
     QString Parametro(const QString &coluna) const;
 
     TBotDAO &FDao;
     IZaptoSender &FSender;
+    bool FErpFora = false;
+    quint64 FQueda = 0; // number of the current or last ERP outage
+    // Replies that come back after the dialogue is gone find this expired.
+    std::shared_ptr<int> FVida = std::make_shared<int>(0);
 };

@@ -50,16 +50,16 @@ void TDialogo::EnviarMenu_processaEnderecoColeta(const QString &endereco)
     TBotConversa &c = *conversaAtual;
     const QString texto = SemFinal(endereco);
     c.EnderecoColeta = texto;
-    const QString listagem =
-        buscarPlaces(c.Listaendereco_aux, texto, Parametro(u"site"_s), Parametro(u"google_chave"_s));
-    if (!c.Listaendereco_aux.isEmpty()) {
-        EnviarMensagem(4, MensagensBot::CandidatosColeta(listagem));
-        return;
-    }
-    // Nothing found: the typed address without coordinates, so the run can still be recorded.
-    c.LatOrigem = 0;
-    c.LngOrigem = 0;
-    EnviarMenu_solicitaRuaEntrega();
+    BuscarCandidatos(texto, [this] {
+        TBotConversa &c = *conversaAtual;
+        if (!c.Listaendereco_aux.isEmpty()) {
+            EnviarMensagem(4, MensagensBot::CandidatosColeta(listaEnderecos(c.Listaendereco_aux)));
+            return;
+        }
+        // Nothing found: asked again, never priced from coordinates nobody gave.
+        EnviarMensagem(10, MensagensBot::EnderecoNaoEncontrado());
+        EnviarMenu_solicitaRuaColeta();
+    });
 }
 
 void TDialogo::EnviarMenu_processaEnderecoEntrega(const QString &endereco)
@@ -67,13 +67,28 @@ void TDialogo::EnviarMenu_processaEnderecoEntrega(const QString &endereco)
     TBotConversa &c = *conversaAtual;
     const QString texto = SemFinal(endereco);
     c.EnderecoEntrega = texto;
-    const QString listagem =
-        buscarPlaces(c.Listaendereco_aux, texto, Parametro(u"site"_s), Parametro(u"google_chave"_s));
-    if (!c.Listaendereco_aux.isEmpty()) {
-        EnviarMensagem(6, MensagensBot::CandidatosEntrega(listagem));
-        return;
-    }
-    c.LatDestino = 0;
-    c.LngDestino = 0;
-    EnviarMenu_responsavel();
+    BuscarCandidatos(texto, [this] {
+        TBotConversa &c = *conversaAtual;
+        if (!c.Listaendereco_aux.isEmpty()) {
+            EnviarMensagem(6, MensagensBot::CandidatosEntrega(listaEnderecos(c.Listaendereco_aux)));
+            return;
+        }
+        EnviarMensagem(13, MensagensBot::EnderecoNaoEncontrado());
+        EnviarMenu_solicitaRuaEntrega();
+    });
+}
+
+void TDialogo::BuscarCandidatos(const QString &texto, std::function<void()> mostrar)
+{
+    TBotConversa *conversa = conversaAtual;
+    // The reply belongs to the conversation: gone with it, it is never read.
+    buscarPlacesAsync(
+        texto, Parametro(u"site"_s), Parametro(u"google_chave"_s), conversa,
+        [this, retomar = Retomada(conversa), mostrar = std::move(mostrar)](const QStringList &candidatos) {
+            retomar([this, candidatos, mostrar] {
+                conversaAtual->Listaendereco_aux = candidatos;
+                mostrar();
+            });
+        });
+    conversa->Estacionar();
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,24 +60,35 @@ void TDialogo::EnviarMenu_Observacoes()
 {
     TBotConversa &c = *conversaAtual;
     const QString modo = Parametro(u"lisqueta_calculokm"_s);
-    QString distancia;
+    // Read now: while the distance is out, the parameter row may be reopened by others.
+    const QString tempoColeta = Parametro(u"lisqueta_tempocoleta"_s);
     if (modo == u"R"_s) {
-        distancia =
-            FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino));
+        MostrarObservacoes(
+            FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino)),
+            tempoColeta);
     } else if (modo == u"G"_s) {
-        const double km = calcDistanciaGoogle(
-            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s));
-        distancia = FormatFloat(u"#,##0.0"_s, km);
+        TBotConversa *conversa = &c;
+        calcDistanciaGoogleAsync(
+            Ponto(c.LatOrigem, c.LngOrigem), Ponto(c.LatDestino, c.LngDestino), Parametro(u"google_chave"_s),
+            conversa, [this, retomar = Retomada(conversa), tempoColeta](const TLeituraDistancia &km) {
+                retomar([this, km, tempoColeta] {
+                    MostrarObservacoes(FormatFloat(u"#,##0.0"_s, km()), tempoColeta);
+                });
+            });
+        conversa->Estacionar();
     } else {
         EnviarMensagem(0, MensagensBot::FalhaDistancia(ContatoEmpresa()));
-        return;
     }
+}
+
+void TDialogo::MostrarObservacoes(const QString &distancia, const QString &tempoColeta)
+{
+    TBotConversa &c = *conversaAtual;
     c.Km = DistanciaMostrada(distancia);
     const bool calculado = c.Tipo_calculo == u"AUTOMATICO"_s;
     if (calculado)
         c.Valor = FDao.RetornaValorFrete(c.Km, c.Cliente);
-    EnviarMensagem(
-        8, MensagensBot::Observacoes(distancia, calculado, c.Valor, Parametro(u"lisqueta_tempocoleta"_s)));
+    EnviarMensagem(8, MensagensBot::Observacoes(distancia, calculado, c.Valor, tempoColeta));
 }
 
 void TDialogo::EnviarMenu_etapaFinal()
@@ -97,7 +110,22 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.LatDestino = c.LatDestino;
     entrega.LngDestino = c.LngDestino;
     entrega.Forma_pagto = c.Forma_pagto;
-    c.IDEntrega = FDao.insereEntrega(entrega);
+    // Not straight into IDEntrega: a raise would leave the number of this contact's previous run.
+    qint32 id = 0;
+    QString falha = u"o ERP nao devolveu o numero da entrega"_s;
+    try {
+        id = FDao.insereEntrega(entrega);
+    } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    c.IDEntrega = qMax(id, 0);
+    if (c.IDEntrega == 0) {
+        // Never a summary for a run that is not in the ERP: the customer would wait for a courier
+        // nobody sends.
+        RegistrarFalha(u"ENTREGA NAO REGISTRADA: "_s + falha, u"EnviarMenu_etapaFinal"_s);
+        EnviarMensagem(0, MensagensBot::FalhaRegistro(ContatoEmpresa()));
+        return;
+    }
 
     MensagensBot::TResumoEntrega resumo;
     resumo.IDEntrega = c.IDEntrega;
@@ -123,7 +151,20 @@ void TDialogo::Retorno_consultaEntrega(const QString &numero)
     TBotConversa &c = *conversaAtual;
     bool cabe = false;
     const qint32 entrega = numero.toInt(&cabe);
-    const QString status = cabe ? FDao.verificaStatusEntrega(entrega, c.Cliente) : QString();
+    QString status;
+    try {
+        if (cabe)
+            status = FDao.verificaStatusEntrega(entrega, c.Cliente);
+    } catch (const EDAOInacessivel &) {
+        // The ERP is down: the customer is asked to try again and stays at this step.
+        throw;
+    } catch (const std::exception &e) {
+        // A query that failed is neither "not found" (the number may be right) nor silence.
+        RegistrarFalha(u"CONSULTA DA ENTREGA "_s + numero + u" FALHOU: "_s + QString::fromUtf8(e.what()),
+                       u"Retorno_consultaEntrega"_s);
+        EnviarMensagem(0, MensagensBot::FalhaConsulta(ContatoEmpresa()));
+        return;
+    }
     if (!status.isEmpty()) {
         EnviarMensagem(1, MensagensBot::StatusEncontrado(status));
         return;

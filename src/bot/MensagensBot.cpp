@@ -200,6 +200,13 @@ QString CandidatosColeta(const QString &listagem)
     return PedeCandidato(u" Nenhum. \\n\\n"_s, listagem);
 }
 
+QString EnderecoNaoEncontrado()
+{
+    return Persona() +
+           u" Não encontrei esse endereço. Confira o nome da rua, o número, o bairro e a cidade e "
+           u"tente de novo."_s;
+}
+
 QString SolicitaRuaEntrega()
 {
     return Persona() +
@@ -242,6 +249,18 @@ QString Observacoes(const QString &distanciaTexto, bool valorCalculado, double v
 QString FalhaDistancia(const QString &contatoEmpresa)
 {
     return u" Não consegui calcular sua distancia por um motivo técnico. Vou te passar o contato do *"_s +
+           contatoEmpresa + u"* que vai te ajudar nessa questão. \\n"_s;
+}
+
+QString FalhaRegistro(const QString &contatoEmpresa)
+{
+    return u" Não consegui registrar sua entrega por um motivo técnico. Vou te passar o contato do *"_s +
+           contatoEmpresa + u"* que vai te ajudar nessa questão. \\n"_s;
+}
+
+QString FalhaConsulta(const QString &contatoEmpresa)
+{
+    return u" Não consegui consultar sua entrega por um motivo técnico. Vou te passar o contato do *"_s +
            contatoEmpresa + u"* que vai te ajudar nessa questão. \\n"_s;
 }
 
@@ -289,6 +308,12 @@ QString AvisoInativo(const QString &nome)
 {
     return Desk() + u" *"_s + nome + u"* Seu tempo de atendimento acabou. Pedido *cancelado*.\\n"_s +
            LinhaVoltarMenu();
+}
+
+QString InstabilidadeSistema()
+{
+    return Persona() +
+           u" Estamos com uma instabilidade no sistema. Por favor, tente novamente em alguns minutos."_s;
 }
 
 } // namespace MensagensBot

@@ -53,6 +53,8 @@ QString SolicitaNumero();
 QString SolicitaBairro();
 QString SolicitaCidade();
 QString CandidatosColeta(const QString &listagem);
+// The search found no candidate for the typed address; the street prompt of the same side follows.
+QString EnderecoNaoEncontrado();
 QString SolicitaRuaEntrega();
 QString CandidatosEntrega(const QString &listagem);
 QString Responsavel();
@@ -61,6 +63,10 @@ QString SolicitaValorEntrega();
 QString Observacoes(const QString &distanciaTexto, bool valorCalculado, double valor,
                     const QString &tempoColeta);
 QString FalhaDistancia(const QString &contatoEmpresa);
+// The run could not be recorded, or a run could not be looked up: the customer is handed to the
+// company instead of being shown a number or a report that does not exist.
+QString FalhaRegistro(const QString &contatoEmpresa);
+QString FalhaConsulta(const QString &contatoEmpresa);
 
 struct TResumoEntrega
 {
@@ -79,5 +85,7 @@ QString StatusEncontrado(const QString &status);
 QString StatusNaoEncontrado(const QString &numero);
 QString AvisoOpcaoInvalida();
 QString AvisoInativo(const QString &nome);
+// The ERP cannot be reached: the customer is asked to write again in a few minutes.
+QString InstabilidadeSistema();
 
 } // namespace MensagensBot

@@ -9,8 +9,9 @@
 
 // Runs the robot's work (chat lists, inactivity expiries, admitting waiting contacts) one job at a
 // time on its thread, never two at once and never one inside another. A job may wait with events
-// flowing (SleepNoFreeze, an address search); work arriving meanwhile queues behind it and runs after
-// it has returned. Jobs start from the event loop, never inside the caller of Enqueue.
+// flowing (SleepNoFreeze); work arriving meanwhile queues behind it and runs after it has returned.
+// Outside services are not waited for inside a job: their replies come back as jobs of their own
+// (TBotConversa::Continuar). Jobs start from the event loop, never inside the caller of Enqueue.
 class TSerialQueue final : public QObject
 {
     Q_OBJECT

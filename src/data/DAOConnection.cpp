@@ -25,6 +25,13 @@ QSqlDatabase database(const QString &name)
     return QSqlDatabase::database(name, false);
 }
 
+[[noreturn]] void raiseFor(const QSqlError &error)
+{
+    if (TDAOConnection::IsUnreachable(error))
+        throw EDAOInacessivel(errorText(error));
+    throw EPakumoError(errorText(error));
+}
+
 } // namespace
 
 TDAOConnection::TDAOConnection()
@@ -58,14 +65,14 @@ void TDAOConnection::Connect()
     db.setPassword(FSettings.Password);
     db.setConnectOptions(kConnectOptions);
     if (!db.open())
-        throw EPakumoError(errorText(db.lastError()));
+        raiseFor(db.lastError());
     // Portuguese text and emoji must come back as they were written.
     QSqlQuery names(db);
     if (!names.exec(QStringLiteral("SET NAMES utf8mb4"))) {
-        const QString text = errorText(names.lastError());
+        const QSqlError error = names.lastError();
         names.finish();
         db.close();
-        throw EPakumoError(text);
+        raiseFor(error);
     }
 }
 
@@ -114,6 +121,17 @@ bool TDAOConnection::IsConnectionLost(const QSqlError &error)
         QStringLiteral("4031"), // disconnected for inactivity
     };
     return lost.contains(error.nativeErrorCode());
+}
+
+bool TDAOConnection::IsUnreachable(const QSqlError &error)
+{
+    static const QStringList unreachable{
+        QStringLiteral("2002"), // cannot connect (refused, local socket)
+        QStringLiteral("2003"), // cannot connect to the host (refused, time-out)
+        QStringLiteral("2005"), // unknown host
+        QStringLiteral("1040"), // too many connections
+    };
+    return IsConnectionLost(error) || unreachable.contains(error.nativeErrorCode());
 }
 
 bool TDAOConnection::RunOnce(const QString &sql, const TDAOParams &params, TDAOResult &result,
@@ -165,8 +183,12 @@ TDAOResult TDAOConnection::Run(const QString &sql, const TDAOParams &params, TAc
                 return result;
         }
         // Whatever happened, the next statement starts on a fresh connection.
-        if (IsConnectionLost(error))
+        if (IsConnectionLost(error)) {
             Disconnect();
+            // A write may have taken effect before the connection went: that is no mere outage.
+            if (access == TAccess::Read)
+                throw EDAOInacessivel(errorText(error));
+        }
     }
     throw EPakumoError(errorText(error));
 }

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "services/PakumoError.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+
+// The ERP server could not be reached at all (refused, unknown host, gone away, no answer in time).
+// Raised only where nothing of the statement took effect, so trying again later is safe.
+class EDAOInacessivel final : public EPakumoError
+{
+public:
+    using EPakumoError::EPakumoError;
+};
 
 // Where and as whom the connection logs in.
 struct TDAOConnectionSettings final
@@ -50,7 +60,8 @@ public:
     // Closes the connection first; the new settings apply at the next connect.
     void Configure(const TDAOConnectionSettings &settings);
 
-    // Raise EPakumoError with the server's text when the server cannot be reached or refuses.
+    // Raise EPakumoError with the server's text when the server refuses, EDAOInacessivel when it
+    // cannot be reached.
     void Connect();
     void Disconnect();
     bool Connected() const;
@@ -58,13 +69,16 @@ public:
     void EnsureConnected();
 
     // Runs one statement (its ":name" parameters bound from params) and reads all of its rows.
-    // Raises EPakumoError with the server's text.
+    // Raises EPakumoError with the server's text; EDAOInacessivel when the server cannot be reached
+    // before the statement, or a read keeps losing its connection.
     TDAOResult Run(const QString &sql, const TDAOParams &params, TAccess access);
 
     // Off only in tests that need a lost connection to reach the statement itself.
     void SetCheckBeforeUse(bool check) { FCheckBeforeUse = check; }
 
     static bool IsConnectionLost(const QSqlError &error);
+    // Lost, or never made because nobody answers at the address.
+    static bool IsUnreachable(const QSqlError &error);
 
 private:
     bool RunOnce(const QString &sql, const TDAOParams &params, TDAOResult &result, QSqlError &error);

@@ -6,7 +6,10 @@
 #include "HttpExchange.h"
 #include "services/funcoes.h"
 
+#include <QObject>
+
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -34,7 +37,14 @@ QStringList candidatesOf(const THttpReply &reply)
     if (looksLikeHtml(reply.ContentType, text))
         text = htmlBodyText(text);
     text.remove(QStringLiteral("State of "), Qt::CaseInsensitive);
-    return SplitTokens(text, u"|");
+    // Only candidates that configuracoordenadas can read (split the same way) are offered, so a
+    // number the customer picks always has its address and point.
+    QStringList candidates;
+    for (const QString &candidate : SplitTokens(text, u"|")) {
+        if (SplitTokens(candidate, u"#").size() >= 3)
+            candidates.append(candidate);
+    }
+    return candidates;
 }
 
 } // namespace
@@ -54,33 +64,79 @@ QString listaEnderecos(const QStringList &candidatos)
     return listing;
 }
 
+namespace {
+
+// The search's request; no request when site names no web address.
+std::optional<THttpRequest> placesRequest(const QString &endereco, const QString &site, const QString &chave)
+{
+    THttpRequest request;
+    request.Url = placesUrl(site, chave, endereco);
+    if (request.Url.scheme() != u"http" && request.Url.scheme() != u"https") {
+        qCWarning(lcGeo) << "address search: no web address in site" << site;
+        return std::nullopt;
+    }
+    request.TimeoutMs = GeoSettings().AddressSearchTimeoutMs;
+    return request;
+}
+
+QStringList placesCandidates(const THttpReply &reply)
+{
+    if (!reply.Succeeded()) {
+        qCWarning(lcGeo) << "address search failed:"
+                         << (reply.Answered() ? QStringLiteral("HTTP %1").arg(reply.Status)
+                                              : reply.ErrorText);
+        return {};
+    }
+    return candidatesOf(reply);
+}
+
+} // namespace
+
 QString buscarPlaces(QStringList &Listaendereco_aux, const QString &endereco, const QString &site,
                      const QString &chave)
 {
     try {
-        THttpRequest request;
-        request.Url = placesUrl(site, chave, endereco);
-        if (request.Url.scheme() != u"http" && request.Url.scheme() != u"https") {
+        const std::optional<THttpRequest> request = placesRequest(endereco, site, chave);
+        if (!request) {
             Listaendereco_aux.clear();
-            qCWarning(lcGeo) << "address search: no web address in site" << site;
             return {};
         }
-        request.TimeoutMs = GeoSettings().AddressSearchTimeoutMs;
-        const THttpReply reply = httpExchange(request);
-        Listaendereco_aux.clear();
-        if (!reply.Succeeded()) {
-            qCWarning(lcGeo) << "address search failed:"
-                             << (reply.Answered() ? QStringLiteral("HTTP %1").arg(reply.Status)
-                                                  : reply.ErrorText);
-            return {};
-        }
-        Listaendereco_aux = candidatesOf(reply);
+        const THttpReply reply = httpExchange(*request);
+        Listaendereco_aux = placesCandidates(reply);
         return listaEnderecos(Listaendereco_aux);
     } catch (const std::exception &error) {
+        Listaendereco_aux.clear();
         qCWarning(lcGeo) << "address search failed:" << error.what();
         return {};
     } catch (...) {
+        Listaendereco_aux.clear();
         qCWarning(lcGeo) << "address search failed";
         return {};
     }
+}
+
+void buscarPlacesAsync(const QString &endereco, const QString &site, const QString &chave, QObject *context,
+                       std::function<void(const QStringList &candidatos)> done)
+{
+    std::optional<THttpRequest> request;
+    try {
+        request = placesRequest(endereco, site, chave);
+    } catch (const std::exception &error) {
+        qCWarning(lcGeo) << "address search failed:" << error.what();
+    }
+    if (!request) {
+        // Answered from the event loop all the same: the caller has parked its step by then.
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
+        return;
+    }
+    httpExchangeAsync(*request, context, [done = std::move(done)](const THttpReply &reply) {
+        QStringList candidatos;
+        try {
+            candidatos = placesCandidates(reply);
+        } catch (const std::exception &error) {
+            qCWarning(lcGeo) << "address search failed:" << error.what();
+        }
+        done(candidatos);
+    });
 }

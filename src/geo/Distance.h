@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // The candidate a customer picked, for the pickup (Coleta: EnderecoColeta, LatOrigem, LngOrigem)
 // or for the delivery (EnderecoEntrega, LatDestino, LngDestino).
 struct TEnderecoEscolhido final
@@ -30,3 +34,11 @@ double calcDistancia(double LatIni, double LonIni, double LatFim, double LonFim)
 // distância pelo Google. Codigo: " + the reply body for an HTTP error status, and for any other
 // failure (no connection, time-out, a reply that is not JSON).
 double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave);
+
+// The reading of a Google reply: the distance in km, or raises as calcDistanciaGoogle does.
+using TLeituraDistancia = std::function<double()>;
+
+// The same request without waiting: done gets the reply's reading from the event loop, never inside
+// this call, and never once context is destroyed.
+void calcDistanciaGoogleAsync(const QString &origem, const QString &destino, const QString &google_chave,
+                              QObject *context, std::function<void(const TLeituraDistancia &km)> done);

@@ -59,7 +59,9 @@ double firstDistanceMetres(const QJsonObject &reply)
 
 } // namespace
 
-double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave)
+namespace {
+
+THttpRequest distanceRequest(const QString &origem, const QString &destino, const QString &google_chave)
 {
     THttpRequest request;
     request.Method = QByteArrayLiteral("POST");
@@ -70,8 +72,11 @@ double calcDistanciaGoogle(const QString &origem, const QString &destino, const 
                        // One request per connection, as HTTP/1.0 has it.
                        {"Connection", "close"}};
     request.TimeoutMs = GeoSettings().GoogleTimeoutMs;
+    return request;
+}
 
-    const THttpReply reply = httpExchange(request);
+double distanceKm(const THttpReply &reply)
+{
     if (!reply.Answered())
         throw EPakumoError(reply.ErrorText);
     if (!reply.Succeeded())
@@ -83,4 +88,19 @@ double calcDistanciaGoogle(const QString &origem, const QString &destino, const 
     if (object.value(u"status").toString() != u"OK")
         return 0;
     return firstDistanceMetres(object) / 1000;
+}
+
+} // namespace
+
+double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave)
+{
+    return distanceKm(httpExchange(distanceRequest(origem, destino, google_chave)));
+}
+
+void calcDistanciaGoogleAsync(const QString &origem, const QString &destino, const QString &google_chave,
+                              QObject *context, std::function<void(const TLeituraDistancia &km)> done)
+{
+    httpExchangeAsync(
+        distanceRequest(origem, destino, google_chave), context,
+        [done = std::move(done)](const THttpReply &reply) { done([reply] { return distanceKm(reply); }); });
 }

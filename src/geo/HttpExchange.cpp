@@ -10,12 +10,41 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
-THttpReply httpExchange(const THttpRequest &request)
+namespace {
+
+THttpReply replyOf(QNetworkReply &reply, const QUrl &url, int timeoutMs, bool timedOut)
 {
-    // A manager per request: no connection, cookie or cache is shared between calls.
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    THttpReply result;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A success status whose body broke off is no reply: what arrived is incomplete.
+    const bool cutShort = status >= 200 && status < 300 && reply.error() != QNetworkReply::NoError;
+    if (!timedOut && !cutShort) {
+        result.Status = status;
+        result.ContentType = reply.rawHeader("Content-Type");
+        result.Body = reply.readAll();
+    }
+    if (!result.Answered()) {
+        // Qt's own texts may carry the whole address, key included; these do not.
+        result.ErrorText =
+            timedOut ? QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
+                           .arg(timeoutMs)
+                           .arg(url.host())
+                     : QStringLiteral("Falha de comunicação com %1: %2").arg(url.host(), reply.errorString());
+    }
+    return result;
+}
+
+} // namespace
+
+void httpExchangeAsync(const THttpRequest &request, QObject *context,
+                       std::function<void(const THttpReply &reply)> done)
+{
+    // A manager per request: no connection, cookie or cache is shared between calls. It belongs to
+    // the context, so the request and its timer go when the context goes.
+    auto *manager = new QNetworkAccessManager(context);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkRequest netRequest(request.Url);
     // HTTP/1.x only; Qt cannot speak HTTP/1.0 itself.
@@ -25,47 +54,58 @@ THttpReply httpExchange(const THttpRequest &request)
     for (const auto &header : request.Headers)
         netRequest.setRawHeader(header.first, header.second);
 
-    std::unique_ptr<QNetworkReply> reply;
+    QNetworkReply *reply = nullptr;
     if (request.Method == "GET")
-        reply.reset(manager.get(netRequest));
+        reply = manager->get(netRequest);
     else if (request.Method == "POST")
-        reply.reset(manager.post(netRequest, request.Body));
+        reply = manager->post(netRequest, request.Body);
     else
-        reply.reset(manager.sendCustomRequest(netRequest, request.Method, request.Body));
+        reply = manager->sendCustomRequest(netRequest, request.Method, request.Body);
 
-    QEventLoop loop;
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
-        timedOut = true;
+    auto *deadline = new QTimer(manager);
+    deadline->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        deadline.start(request.TimeoutMs);
-        loop.exec();
-    }
-    deadline.stop();
+    auto handled = std::make_shared<bool>(false);
+    const auto finish = [manager, reply, deadline, timedOut, handled, url = request.Url,
+                         timeoutMs = request.TimeoutMs, done = std::move(done)] {
+        if (*handled)
+            return;
+        *handled = true;
+        deadline->stop();
+        const THttpReply result = replyOf(*reply, url, timeoutMs, *timedOut);
+        manager->deleteLater();
+        if (done)
+            done(result);
+    };
+    QObject::connect(reply, &QNetworkReply::finished, manager, finish);
+    if (reply->isFinished())
+        QMetaObject::invokeMethod(manager, finish, Qt::QueuedConnection);
+    else
+        deadline->start(request.TimeoutMs);
+}
 
-    THttpReply result;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A success status whose body broke off is no reply: what arrived is incomplete.
-    const bool cutShort = status >= 200 && status < 300 && reply->error() != QNetworkReply::NoError;
-    if (!timedOut && !cutShort) {
-        result.Status = status;
-        result.ContentType = reply->rawHeader("Content-Type");
-        result.Body = reply->readAll();
+THttpReply httpExchange(const THttpRequest &request)
+{
+    QObject context;
+    QEventLoop loop;
+    std::optional<THttpReply> result;
+    httpExchangeAsync(request, &context, [&result, &loop](const THttpReply &reply) {
+        result = reply;
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    if (!result) {
+        // The loop was ended from outside (the program is closing): the request goes with context.
+        THttpReply none;
+        none.ErrorText = QStringLiteral("Falha de comunicação com %1: interrompida").arg(request.Url.host());
+        return none;
     }
-    if (!result.Answered()) {
-        // Qt's own texts may carry the whole address, key included; these do not.
-        result.ErrorText = timedOut ? QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
-                                          .arg(request.TimeoutMs)
-                                          .arg(request.Url.host())
-                                    : QStringLiteral("Falha de comunicação com %1: %2")
-                                          .arg(request.Url.host(), reply->errorString());
-    }
-    return result;
+    return *result;
 }
 
 QString encodedQuery(std::initializer_list<QPair<QString, QString>> items)

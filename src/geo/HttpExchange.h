@@ -6,7 +6,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <initializer_list>
+
+class QObject;
 
 // One HTTP request of the geographic services.
 struct THttpRequest final
@@ -37,6 +40,12 @@ struct THttpReply final
 // timers and other events keep running meanwhile. Gives up after TimeoutMs. Redirects are not
 // followed. Never raises.
 THttpReply httpExchange(const THttpRequest &request);
+
+// The same exchange without waiting: done gets the reply (or the failure) from the event loop of
+// context's thread, never inside this call. When context is destroyed first, the request is dropped
+// and done is never called, so done may use whatever context stands for.
+void httpExchangeAsync(const THttpRequest &request, QObject *context,
+                       std::function<void(const THttpReply &reply)> done);
 
 // "name=value&..." with every name and value percent-encoded (UTF-8; only unreserved characters
 // stay as they are), so no value can add parameters, end the query or cut it short.

@@ -46,6 +46,10 @@ TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada)
     if (!entrada.Settings.RedeInterna.isEmpty() && ip.startsWith(entrada.Settings.RedeInterna))
         return resultado;
 
+    if (entrada.Settings.ChavePublica.trimmed().isEmpty())
+        qCWarning(lcServices) << "atualizações sem assinatura: nenhuma chave pública em ERP.INI "
+                                 "([ATUALIZADOR] CHAVE PUBLICA)";
+
     const QString modulo = NomeModulo(entrada.NomeExecutavel);
     const QDir programa(entrada.PastaPrograma);
     QFile::remove(programa.filePath(modulo + QStringLiteral(".old")));

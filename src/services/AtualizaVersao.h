@@ -45,8 +45,9 @@ struct TAtualizaVersaoResultado final
 };
 
 // The update check run at start-up: asks the version service for the module's current version
-// and, when it differs from the running one, downloads, verifies, backs up, installs and starts it.
-// A failure before the new program is in place leaves the installed program as it was.
+// and, when it differs from the running one, downloads, verifies (with a public key configured: the
+// package's detached signature too), backs up, installs and starts it. A failure before the new
+// program is in place leaves the installed program as it was.
 TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada);
 
 // Module name of an executable file name: up to its first "." (the whole name when it has none).

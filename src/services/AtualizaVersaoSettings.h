@@ -20,4 +20,7 @@ struct TAtualizaVersaoSettings final
     int DownloadTimeoutMs = 60000;
     // The pause between the visible steps of the update.
     int PausaMs = 3000;
+    // Base64 of the raw Ed25519 public key the version package must be signed with (ERP.INI
+    // [ATUALIZADOR] CHAVE PUBLICA); empty: packages are installed unsigned.
+    QString ChavePublica;
 };

@@ -1,6 +1,7 @@
 #include "ConsultaVersao.h"
 
 #include "PakumoError.h"
+#include "TextoErroRede.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -115,8 +116,8 @@ QString ConsultaVersao(const TAtualizaVersaoSettings &settings, const QString &c
         throw EPakumoError(
             QStringLiteral("O serviço de versões recusou a consulta: %1").arg(resposta->Texto));
     if (reply->error() != QNetworkReply::NoError)
-        throw EPakumoError(
-            QStringLiteral("Falha de comunicação com o serviço de versões: %1").arg(reply->errorString()));
+        throw EPakumoError(QStringLiteral("Falha de comunicação com o serviço de versões: %1")
+                               .arg(TextoErroRede(reply->error(), reply->errorString())));
     if (!resposta)
         throw EPakumoError(QStringLiteral("Resposta do serviço de versões sem a versão"));
     return resposta->Texto;

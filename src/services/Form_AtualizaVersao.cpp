@@ -2,6 +2,7 @@
 
 #include "FormatSettings.h"
 #include "MessageBoxHook.h"
+#include "TextoErroRede.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -118,6 +119,9 @@ bool TForm_AtualizaVersao::Download(const QString &versao, const QString &destin
     };
     if (!QFileInfo::exists(QDir(PastaExecutavel).filePath(QStringLiteral("cef.pak"))))
         lista.append({arquivos, QStringLiteral("chromium.zip")});
+    const QString assinatura = versao + QStringLiteral(".zip.sig");
+    if (!FSettings.ChavePublica.trimmed().isEmpty())
+        lista.insert(1, {pastaVersao, assinatura});
 
     QUrl base = FSettings.ServidorArquivosUrl;
     if (!base.path().endsWith(u'/'))
@@ -126,13 +130,19 @@ bool TForm_AtualizaVersao::Download(const QString &versao, const QString &destin
         pbProgresso->setVisible(true);
         lblStatus->setVisible(true);
         AtualizarTela();
-        if (!Baixar(base.resolved(QUrl(pasta + arquivo)), QDir(destino).filePath(arquivo)))
+        const QString oQue =
+            arquivo == assinatura
+                ? QStringLiteral("A assinatura do pacote da versão %1 não foi obtida; nada foi "
+                                 "instalado. ")
+                      .arg(versao)
+                : QString();
+        if (!Baixar(base.resolved(QUrl(pasta + arquivo)), QDir(destino).filePath(arquivo), oQue))
             return false;
     }
     return true;
 }
 
-bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo)
+bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const QString &oQue)
 {
     // Written beside the target and renamed when whole: a broken transfer leaves nothing behind.
     QSaveFile destino(arquivo);
@@ -193,7 +203,7 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo)
     else if (!erroGravacao.isEmpty())
         erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, erroGravacao);
     else if (reply->error() != QNetworkReply::NoError)
-        erro = reply->errorString();
+        erro = TextoErroRede(reply->error(), reply->errorString());
     else {
         destino.write(reply->readAll());
         if (!destino.commit())
@@ -204,7 +214,7 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo)
     reply->deleteLater();
     if (!erro.isEmpty()) {
         destino.cancelWriting();
-        ShowError(erro);
+        ShowError(oQue + erro);
         return false;
     }
     return true;

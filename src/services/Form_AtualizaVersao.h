@@ -26,7 +26,8 @@ public:
     QString PastaExecutavel;
 
     // Fetches the update files of version versao into destino, in order, stopping at the first failure
-    // (shown in a message box). True when every file attempted arrived whole; a file that failed leaves
+    // (shown in a message box). With a public key configured the package's signature (package + ".sig")
+    // follows the package. True when every file attempted arrived whole; a file that failed leaves
     // nothing behind.
     bool Download(const QString &versao, const QString &destino);
 
@@ -44,7 +45,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool Baixar(const QUrl &url, const QString &arquivo);
+    // oQue, when given, leads the error message.
+    bool Baixar(const QUrl &url, const QString &arquivo, const QString &oQue = QString());
 
     TAtualizaVersaoSettings FSettings;
     QNetworkAccessManager *FHttp;

@@ -1,5 +1,6 @@
 #include "InstalaVersao.h"
 
+#include "AssinaturaDestacada.h"
 #include "AtualizaVersao.h"
 #include "Form_AtualizaVersao.h"
 #include "FormatSettings.h"
@@ -18,11 +19,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
-// Copies origem over destino through a file beside it, so destino is never half written; the copy
-// is made executable whatever the package said.
-bool Substituir(const QString &origem, const QString &destino)
+QByteArray Ler(const QString &arquivo)
+{
+    QFile file(arquivo);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Copies origem over destino through a file beside it, so destino is never half written. The copy
+// gets the permission bits of the program it replaces (anterior); without one, it is made
+// executable whatever the package said.
+bool Substituir(const QString &origem, const QString &destino, std::optional<QFile::Permissions> anterior)
 {
     const QString provisorio = destino + QStringLiteral(".novo");
     QFile::remove(provisorio);
@@ -33,7 +43,7 @@ bool Substituir(const QString &origem, const QString &destino)
         permissoes |= QFile::ExeGroup;
     if (permissoes & QFile::ReadOther)
         permissoes |= QFile::ExeOther;
-    QFile::setPermissions(provisorio, permissoes);
+    QFile::setPermissions(provisorio, anterior.value_or(permissoes));
     if (QFileInfo::exists(destino))
         QFile::remove(destino);
     if (!QFile::rename(provisorio, destino)) {
@@ -77,6 +87,8 @@ bool TInstalaVersao::Executar()
     }
     if (!FForm.Download(FVersao, FTemporaria->path()))
         return false;
+    if (!AssinaturaConfere())
+        return false;
     if (!Desempacotar())
         return false;
     if (!Instalar())
@@ -84,15 +96,33 @@ bool TInstalaVersao::Executar()
     return Iniciar();
 }
 
+bool TInstalaVersao::AssinaturaConfere()
+{
+    const TAssinaturaDestacada chave(FEntrada.Settings.ChavePublica);
+    if (!chave.TemChave())
+        return true;
+    const QString pacote = FTemporaria->filePath(FVersao + QStringLiteral(".zip"));
+    QString motivo;
+    if (chave.Confere(Ler(pacote), Ler(pacote + QStringLiteral(".sig")), &motivo))
+        return true;
+    const QString texto = QStringLiteral("O pacote da versão %1 não foi instalado: %2.").arg(FVersao, motivo);
+    FForm.lblStatus->setText(texto);
+    ShowError(texto);
+    return false;
+}
+
 bool TInstalaVersao::Desempacotar()
 {
-    // Every package must unpack whole before the program is touched.
+    // Every package must unpack whole before the program is touched. The program comes from the
+    // version package alone (the one that is signed): the others unpack to a folder of their own.
     const QString pacote = FTemporaria->filePath(QStringLiteral("pacote"));
-    const QStringList arquivos = {FVersao + QStringLiteral(".zip"), QStringLiteral("dump.zip"),
-                                  QStringLiteral("dll.zip")};
+    const QString complementos = FTemporaria->filePath(QStringLiteral("complementos"));
+    const QList<QPair<QString, QString>> arquivos = {{FVersao + QStringLiteral(".zip"), pacote},
+                                                     {QStringLiteral("dump.zip"), complementos},
+                                                     {QStringLiteral("dll.zip"), complementos}};
     try {
-        for (const QString &arquivo : arquivos) {
-            UnZip(FTemporaria->filePath(arquivo), pacote);
+        for (const auto &[arquivo, pasta] : arquivos) {
+            UnZip(FTemporaria->filePath(arquivo), pasta);
             Pausa(FEntrada.Settings.PausaMs);
         }
     } catch (const EPakumoError &e) {
@@ -128,7 +158,11 @@ bool TInstalaVersao::Instalar()
     Pausa(pausa);
 
     Passo(QStringLiteral("Fazendo backup do aplicativo ..."));
+    std::optional<QFile::Permissions> permissoes;
     if (QFileInfo::exists(atual)) {
+        // Only the file's own bits: the "user" flags describe what this process may do (all of it,
+        // for root) and would be written back as owner bits.
+        permissoes = QFile::permissions(atual) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
         const QString copia = programa.filePath(
             QStringLiteral("versoes/%1_%2")
                 .arg(FModulo, FormatDateTime(QStringLiteral("yyyymmdd_hhmm"), QDateTime::currentDateTime())));
@@ -150,7 +184,7 @@ bool TInstalaVersao::Instalar()
     Pausa(pausa);
 
     Passo(QStringLiteral("Copiando aplicativo para o destino ..."));
-    if (!Substituir(novo, atual)) {
+    if (!Substituir(novo, atual, permissoes)) {
         if (renomeado && !QFileInfo::exists(atual))
             QFile::rename(antigo, atual);
         ShowError(QStringLiteral("Não foi possível copiar a versão %1 para %2; a atualização foi cancelada.")

@@ -52,6 +52,11 @@ void ShowWarning(const QString &text, const QString &caption = {});
 // Yes/No question; true only for Yes.
 bool Confirm(const QString &text, const QString &caption = {});
 
+// The real box, on the GUI thread: its parent is the active window (or the window in front), it
+// comes up in front of that window and its buttons read in Portuguese. The default handler uses it
+// when there is a display; a test installs it to see the box itself.
+TModalResult ShowMessageBoxDialog(const TMessageBoxRequest &request);
+
 // Installs a handler (an empty one restores the default) and returns the previous one.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 

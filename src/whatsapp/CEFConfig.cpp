@@ -27,6 +27,14 @@ const QString kTzaptoComp = u"Tzapto Comp"_s;
 const QString kUltimaInteracao = u"Ultima interação"_s;
 const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors"_s;
 const QString kProfileName = u"TZapto"_s;
+const QString kCaminhoJS = u"Caminho JS"_s;
+const QString kChavePublicaJS = u"Chave Publica JS"_s;
+// Defaults below the program folder, written relative to it.
+const QString kDefaultCache = u"cache"_s;
+const QString kDefaultUserData = u"User Data"_s;
+const QString kDefaultLogConsole = u"LogTzapto/"_s;
+// Older versions wrote this address by default; nobody here controls it, so it counts as unset.
+const QString kFormerDefaultJSUrl = u"https://raw.githubusercontent.com/pakumo/pakumo/main/sim/js.abr"_s;
 constexpr char kChromiumFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 
 QString programFileOfThisProcess()
@@ -100,6 +108,11 @@ bool TCEFConfig::StartMainProcess()
     installPortugueseIfEmpty();
     FIniFile = std::make_unique<TIniFile>(FProgramFolder + kIniName);
     const QString lastLoad = FIniFile->ReadString(kTzaptoComp, kUltimaInteracao, u"01/01/1500 05:00:00"_s);
+    if (FJSUrl.isEmpty())
+        FJSUrl = FIniFile->ReadString(kTzaptoComp, kCaminhoJS).trimmed();
+    if (FJSUrl == kFormerDefaultJSUrl)
+        FJSUrl.clear();
+    FJSPublicKey = FIniFile->ReadString(kTzaptoComp, kChavePublicaJS).trimmed();
     FPathJs = FProgramFolder + u"js.abr"_s;
     FErrorInt = false;
     QDateTime when;
@@ -116,6 +129,9 @@ bool TCEFConfig::StartMainProcess()
 
 void TCEFConfig::SetDefault()
 {
+    // Read before it is rewritten: the folder the stored paths were written for.
+    const QString previousFolder =
+        extractFilePath(FIniFile->ReadString(kInformacao, u"Aplicativo vinculado"_s));
     FIniFile->WriteString(kInformacao, u"Aplicativo vinculado"_s, FProgramFile);
     FIniFile->WriteString(kInformacao, u"Valor True"_s, u"1"_s);
     FIniFile->WriteString(kInformacao, u"Valor False"_s, u"0"_s);
@@ -126,44 +142,61 @@ void TCEFConfig::SetDefault()
     SetPathFrameworkDirPath(FIniFile->ReadString(kPathDefines, u"FrameWork"_s));
     SetPathResourcesDirPath(FIniFile->ReadString(kPathDefines, u"Binary"_s));
     SetPathLocalesDirPath(FIniFile->ReadString(kPathDefines, u"Locales"_s));
-    SetPathCache(FIniFile->ReadString(kPathDefines, u"Cache"_s));
-    SetPathUserDataPath(FIniFile->ReadString(kPathDefines, u"Data User"_s));
+    SetPathCache(ReadPath(u"Cache"_s, previousFolder, kDefaultCache));
+    SetPathUserDataPath(ReadPath(u"Data User"_s, previousFolder, kDefaultUserData));
     SetPathLogFile(FIniFile->ReadString(kPathDefines, u"Log File"_s));
-    SetLogConsole(FIniFile->ReadString(kPathDefines, u"Log Console"_s));
+    SetLogConsole(ReadPath(u"Log Console"_s, previousFolder, kDefaultLogConsole));
     if (FLogConsole.isEmpty())
-        SetLogConsole(FProgramFolder + u"LogTzapto/"_s);
+        SetLogConsole(kDefaultLogConsole);
+}
+
+QString TCEFConfig::Resolved(const QString &Path) const
+{
+    if (Path.isEmpty() || QDir::isAbsolutePath(Path))
+        return Path;
+    return FProgramFolder + Path;
+}
+
+QString TCEFConfig::ReadPath(const QString &Key, const QString &PreviousFolder, const QString &Default) const
+{
+    const QString stored = FIniFile->ReadString(kPathDefines, Key);
+    for (const QString &programFolder : {PreviousFolder, FProgramFolder}) {
+        if (!programFolder.isEmpty() && stored == programFolder + Default)
+            return Default;
+    }
+    return stored;
 }
 
 QString TCEFConfig::EngineFrameworkDirPath() const
 {
-    return FPathFrameworkDirPath;
+    return Resolved(FPathFrameworkDirPath);
 }
 
 QString TCEFConfig::EngineResourcesDirPath() const
 {
-    return FPathResourcesDirPath;
+    return Resolved(FPathResourcesDirPath);
 }
 
 QString TCEFConfig::EngineLocalesDirPath() const
 {
     if (!FPathLocalesDirPath.isEmpty())
-        return FPathLocalesDirPath;
+        return Resolved(FPathLocalesDirPath);
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtwebengine_locales"_s;
 }
 
 QString TCEFConfig::EngineCachePath() const
 {
-    return FPathCache.isEmpty() ? FProgramFolder + u"cache"_s : FPathCache;
+    return Resolved(FPathCache.isEmpty() ? kDefaultCache : FPathCache);
 }
 
 QString TCEFConfig::EngineUserDataPath() const
 {
-    return FPathUserDataPath.isEmpty() ? FProgramFolder + u"User Data"_s : FPathUserDataPath;
+    return Resolved(FPathUserDataPath.isEmpty() ? kDefaultUserData : FPathUserDataPath);
 }
 
 QString TCEFConfig::EngineLogFile() const
 {
-    return FPathLogFile;
+    return Resolved(FPathLogFile);
 }
 
 QStringList TCEFConfig::EngineSwitches() const
@@ -192,11 +225,11 @@ void TCEFConfig::ApplyEngineSettings()
     FEngineEnvironment.append({kChromiumFlags, flags.join(u' ')});
     if (!FPathFrameworkDirPath.isEmpty())
         FEngineEnvironment.append(
-            {"QTWEBENGINEPROCESS_PATH", withDelimiter(FPathFrameworkDirPath) + u"QtWebEngineProcess"_s});
+            {"QTWEBENGINEPROCESS_PATH", withDelimiter(EngineFrameworkDirPath()) + u"QtWebEngineProcess"_s});
     if (!FPathResourcesDirPath.isEmpty())
-        FEngineEnvironment.append({"QTWEBENGINE_RESOURCES_PATH", FPathResourcesDirPath});
+        FEngineEnvironment.append({"QTWEBENGINE_RESOURCES_PATH", EngineResourcesDirPath()});
     if (!FPathLocalesDirPath.isEmpty())
-        FEngineEnvironment.append({"QTWEBENGINE_LOCALES_PATH", FPathLocalesDirPath});
+        FEngineEnvironment.append({"QTWEBENGINE_LOCALES_PATH", EngineLocalesDirPath()});
     // Once the application exists Qt WebEngine may have read its environment already.
     if (QCoreApplication::instance())
         return;
@@ -206,18 +239,21 @@ void TCEFConfig::ApplyEngineSettings()
 
 void TCEFConfig::WriteBack()
 {
-    UpdateIniFile(kPathDefines, u"FrameWork"_s, EngineFrameworkDirPath());
-    UpdateIniFile(kPathDefines, u"Binary"_s, EngineResourcesDirPath());
-    UpdateIniFile(kPathDefines, u"Locales"_s, EngineLocalesDirPath());
-    UpdateIniFile(kPathDefines, u"Cache"_s, EngineCachePath());
-    UpdateIniFile(kPathDefines, u"Data User"_s, EngineUserDataPath());
-    UpdateIniFile(kPathDefines, u"Log File"_s, EngineLogFile());
-    UpdateIniFile(kPathDefines, u"Log Console"_s, FLogConsole);
+    UpdateIniFile(kPathDefines, u"FrameWork"_s, FPathFrameworkDirPath);
+    UpdateIniFile(kPathDefines, u"Binary"_s, FPathResourcesDirPath);
+    UpdateIniFile(kPathDefines, u"Locales"_s,
+                  FPathLocalesDirPath.isEmpty() ? EngineLocalesDirPath() : FPathLocalesDirPath);
+    UpdateIniFile(kPathDefines, u"Cache"_s, FPathCache.isEmpty() ? kDefaultCache : FPathCache);
+    UpdateIniFile(kPathDefines, u"Data User"_s,
+                  FPathUserDataPath.isEmpty() ? kDefaultUserData : FPathUserDataPath);
+    UpdateIniFile(kPathDefines, u"Log File"_s, FPathLogFile);
+    UpdateIniFile(kPathDefines, u"Log Console"_s, FLogConsoleSetting);
     FIniFile->WriteString(kPathDefines, u"GPU"_s, boolText(FSetEnableGPU));
     FIniFile->WriteString(kPathDefines, u"Log Severity"_s, boolText(FSetLogSeverity));
     FIniFile->WriteString(kPathDefines, u"Log Console Active"_s, boolText(FLogConsoleActive));
     UpdateIniFile(kTzaptoComp, u"TZapto Versão"_s, ZaptoComponentVersion.toString());
-    UpdateIniFile(kTzaptoComp, u"Caminho JS"_s, FJSUrl);
+    UpdateIniFile(kTzaptoComp, kCaminhoJS, FJSUrl);
+    UpdateIniFile(kTzaptoComp, kChavePublicaJS, FJSPublicKey);
     UpdateIniFile(kTzaptoComp, u"CEF4 Versão"_s, QString::fromLatin1(qWebEngineVersion()));
     UpdateIniFile(kTzaptoComp, u"CHROME Versão"_s, QString::fromLatin1(qWebEngineChromiumVersion()));
     UpdateIniFile(kTzaptoComp, u"Dlls"_s, u"libQt6WebEngineCore.so.6 / QtWebEngineProcess"_s);
@@ -251,7 +287,7 @@ bool TCEFConfig::TestaOk(const QString &Current, const QString &Value) const
 {
     if (Current.compare(Value, Qt::CaseInsensitive) == 0)
         return false;
-    const QString folder = extractFilePath(Value);
+    const QString folder = extractFilePath(Resolved(Value));
     if (FInitialized)
         throw EPakumoError(TZaptoText::Text(Tx_NotAfterInit));
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
@@ -279,8 +315,9 @@ void TCEFConfig::SetPathLocalesDirPath(const QString &Value)
 
 void TCEFConfig::SetPathCache(const QString &Value)
 {
-    if (FPathCache.compare(Value, Qt::CaseInsensitive) != 0 && !extractFilePath(Value).isEmpty())
-        QDir().mkpath(extractFilePath(Value));
+    const QString folder = extractFilePath(Resolved(Value));
+    if (FPathCache.compare(Value, Qt::CaseInsensitive) != 0 && !folder.isEmpty())
+        QDir().mkpath(folder);
     if (TestaOk(FPathCache, Value))
         FPathCache = Value;
 }
@@ -300,7 +337,8 @@ void TCEFConfig::SetPathLogFile(const QString &Value)
 void TCEFConfig::SetLogConsole(const QString &Value)
 {
     // Only the folder part counts; a bare name has none (and must not become the root).
-    FLogConsole = extractFilePath(Value);
+    FLogConsoleSetting = extractFilePath(Value);
+    FLogConsole = Resolved(FLogConsoleSetting);
     if (!FLogConsole.isEmpty())
         QDir().mkpath(FLogConsole);
     PublishLogSettings();

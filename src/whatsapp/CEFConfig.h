@@ -21,9 +21,9 @@ inline constexpr QStringView ZaptoComponentVersion = u"3.2.0.0";
 // The browser-engine version the driver identifies itself with to the automation script; scripts
 // are written against it, whatever Qt WebEngine build runs underneath.
 inline constexpr QStringView ZaptoEngineVersion = u"78.3.0";
-// Where the automation script is published (overridable through SetJSUrl).
-inline constexpr QStringView ZaptoDefaultJSUrl =
-    u"https://raw.githubusercontent.com/pakumo/pakumo/main/sim/js.abr";
+// Where the automation script is published: nowhere until the company sets its own address, as
+// whoever serves the script reads and sends every message of the logged-in account.
+inline constexpr QStringView ZaptoDefaultJSUrl = u"";
 
 // The driver's browser-engine application object: reads and keeps the driver's settings file
 // ConfTZapto.ini beside the program, applies the engine's paths and switches to Qt WebEngine, owns
@@ -72,12 +72,17 @@ public:
     // Moves the recorded load time (a restored session, or a test standing in for the clock).
     void SetPathJsUpdate(const QDateTime &Value) { FPathJsUpdate = Value; }
 
-    // The automation script's download address; set it before StartMainProcess so that the
-    // settings file shows it.
+    // The automation script's download address: the one set before StartMainProcess (and then
+    // written to the settings file), else the settings file's "Caminho JS"; empty: no download.
     const QString &JSUrl() const { return FJSUrl; }
     void SetJSUrl(const QString &Value) { FJSUrl = Value; }
+    // Base64 of the raw Ed25519 public key a downloaded script's signature must verify against
+    // (the settings file's "Chave Publica JS"); empty: no download is ever used.
+    const QString &JSPublicKey() const { return FJSPublicKey; }
 
-    // Engine paths as stored in the settings file; each setter checks the value (see TestaOk).
+    // Engine paths as stored in the settings file; a relative one is relative to the program folder,
+    // so the defaults are written that way and the folder can move. Each setter checks the value
+    // (see TestaOk).
     const QString &PathFrameworkDirPath() const { return FPathFrameworkDirPath; }
     void SetPathFrameworkDirPath(const QString &Value);
     const QString &PathResourcesDirPath() const { return FPathResourcesDirPath; }
@@ -133,6 +138,11 @@ private:
     // True when Value differs from Current and may be stored; raises when it may not.
     bool TestaOk(const QString &Current, const QString &Value) const;
     void PublishLogSettings() const;
+    // Path relative to the program folder made absolute; absolute paths and "" stay as they are.
+    QString Resolved(const QString &Path) const;
+    // The stored path of Key; an absolute path that is the default below the program folder this
+    // settings file was written for (PreviousFolder) or below this one reads as the default.
+    QString ReadPath(const QString &Key, const QString &PreviousFolder, const QString &Default) const;
 
     QString FProgramFile;
     QString FProgramFolder;
@@ -144,6 +154,7 @@ private:
     bool FErrorInt = false;
     QDateTime FPathJsUpdate;
     QString FJSUrl;
+    QString FJSPublicKey;
 
     QString FPathFrameworkDirPath;
     QString FPathResourcesDirPath;
@@ -152,6 +163,7 @@ private:
     QString FPathUserDataPath;
     QString FPathLogFile;
     QString FLogConsole;
+    QString FLogConsoleSetting; // as written in the settings file
     bool FLogConsoleActive = false;
 
     bool FSetEnableGPU = true;

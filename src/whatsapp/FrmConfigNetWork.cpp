@@ -1,5 +1,6 @@
 #include "whatsapp/FrmConfigNetWork.h"
 
+#include "services/CentrarNaTela.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "whatsapp/BrowserNetwork.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,15 @@ void addRow(QGridLayout *grid, QLabel *label, QWidget *field)
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
+}
+
+void disableItem(QComboBox *box, int index)
+{
+    if (auto *model = qobject_cast<QStandardItemModel *>(box->model())) {
+        QStandardItem *item = model->item(index);
+        item->setEnabled(false);
+        item->setToolTip(u"Não suportado pelo navegador"_s);
+    }
 }
 
 } // namespace
@@ -71,6 +82,11 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
 
     ProxyTypeCbx->addItems({u"Direct"_s, u"Autodetect"_s, u"System"_s, u"Fixed servers"_s, u"PAC script"_s});
     ProxySchemeCb->addItems({u"HTTP"_s, u"SOCKS4"_s, u"SOCKS5"_s});
+    // Kept in the lists so that each index stays the browser's value, but not offered: the engine
+    // cannot apply them.
+    disableItem(ProxyTypeCbx, ptAutodetect);
+    disableItem(ProxyTypeCbx, ptPACScript);
+    disableItem(ProxySchemeCb, psSOCKS4);
     ProxyPortEdt->setMaxLength(5);
     ProxyPortEdt->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), ProxyPortEdt));
@@ -79,20 +95,33 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     MaxConnectionsPerProxyEdt->setRange(7, 99);
     MaxConnectionsPerProxyEdt->setValue(32);
 
+    // Two fields a row where they pair up, so that everything fits the window's 412 pixels with
+    // the two-line bypass label whole.
     auto *proxyGrid = new QGridLayout(GroupBox1);
-    addRow(proxyGrid, ProxyTypeLbl, ProxyTypeCbx);
-    addRow(proxyGrid, PrtocolLbl, ProxySchemeCb);
-    addRow(proxyGrid, ProxyServerLbl, ProxyServerEdt);
-    addRow(proxyGrid, ProxyPortLbl, ProxyPortEdt);
-    addRow(proxyGrid, ProxyUsernameLbl, ProxyUsernameEdt);
-    addRow(proxyGrid, ProxyPasswordLbl, ProxyPasswordEdt);
-    addRow(proxyGrid, ProxyScriptURLLbl, ProxyScriptURLEdt);
-    const int bypassRow = proxyGrid->rowCount();
-    proxyGrid->addWidget(ProxyByPassListLbl, bypassRow, 0, 1, 2);
-    proxyGrid->addWidget(ProxyByPassListEdt, bypassRow + 1, 0, 1, 2);
-    addRow(proxyGrid, MaxConnectionsPerProxyLbl, MaxConnectionsPerProxyEdt);
+    proxyGrid->setVerticalSpacing(4);
+    proxyGrid->addWidget(ProxyTypeLbl, 0, 0);
+    proxyGrid->addWidget(ProxyTypeCbx, 0, 1);
+    proxyGrid->addWidget(PrtocolLbl, 0, 2);
+    proxyGrid->addWidget(ProxySchemeCb, 0, 3);
+    proxyGrid->addWidget(ProxyServerLbl, 1, 0);
+    proxyGrid->addWidget(ProxyServerEdt, 1, 1);
+    proxyGrid->addWidget(ProxyPortLbl, 1, 2);
+    proxyGrid->addWidget(ProxyPortEdt, 1, 3);
+    proxyGrid->addWidget(ProxyUsernameLbl, 2, 0);
+    proxyGrid->addWidget(ProxyUsernameEdt, 2, 1);
+    proxyGrid->addWidget(ProxyPasswordLbl, 2, 2);
+    proxyGrid->addWidget(ProxyPasswordEdt, 2, 3);
+    proxyGrid->addWidget(ProxyScriptURLLbl, 3, 0, 1, 4);
+    proxyGrid->addWidget(ProxyScriptURLEdt, 4, 0, 1, 4);
+    proxyGrid->addWidget(ProxyByPassListLbl, 5, 0, 1, 4);
+    proxyGrid->addWidget(ProxyByPassListEdt, 6, 0, 1, 4);
+    proxyGrid->addWidget(MaxConnectionsPerProxyLbl, 7, 0, 1, 3);
+    proxyGrid->addWidget(MaxConnectionsPerProxyEdt, 7, 3);
+    proxyGrid->setColumnStretch(1, 3);
+    proxyGrid->setColumnStretch(3, 2);
 
     auto *headerGrid = new QGridLayout(GroupBox2);
+    headerGrid->setVerticalSpacing(4);
     addRow(headerGrid, HeaderNameLbl, HeaderNameEdt);
     addRow(headerGrid, HeaderValueLbl, HeaderValueEdt);
 
@@ -107,7 +136,8 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     layout->addWidget(GroupBox2);
     layout->addStretch();
     layout->addLayout(buttons);
-    resize(450, 412);
+    setFixedSize(450, 412);
+    CentrarNaTela(*this);
 
     connect(BntOk, &QPushButton::clicked, this, [this] { BntOkClick(); });
     connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -192,6 +222,7 @@ bool TFrmConfigNetWork::ConfigureNetWork(TBrowserNetwork &PBrowser, const std::f
         const QString text = QString::fromUtf8(error.what());
         LogAdd(text, u"ConfigureNetWork"_s);
         qCWarning(lcWhatsapp).noquote() << "ConfigureNetWork:" << text;
+        ShowError(NetApplyFailedText.toString() + text);
         return false;
     }
 }

@@ -29,7 +29,7 @@ public:
     // Shows the browser's settings, and on Save (confirmed) sets them on the browser, puts them in
     // force, writes them to the driver's settings file and reloads the page (PReloaderWeb). True
     // when cancelled or when all that succeeded; false when putting in force, writing or
-    // reloading failed (the values stay set on the browser).
+    // reloading failed (the reason is shown in a box; the values stay set on the browser).
     static bool ConfigureNetWork(TBrowserNetwork &PBrowser, const std::function<void()> &PReloaderWeb,
                                  const TModalRunner &PRunModal = {});
 
@@ -73,3 +73,5 @@ public:
 
 // Shown when Save is pressed with no port.
 inline constexpr QStringView NetPortMissingText = u"Informe a porta do proxy.";
+// Shown, followed by the reason, when the saved values could not be put in force or written.
+inline constexpr QStringView NetApplyFailedText = u"As configurações de rede não foram aplicadas: ";

@@ -74,7 +74,8 @@ inline constexpr QStringView GetStatus = u"window.WAPI.getStatus(\"<#PHONE#>\");
 inline constexpr QStringView CleanChat = u"window.WAPI.clearChat(\"<#PHONE#>\");";
 inline constexpr QStringView GetMe = u"window.WAPI.getMe();";
 inline constexpr QStringView Logout = u"localStorage.clear(); location.reload();";
-inline constexpr QStringView StartMonitor = u"startMonitor(intervalSeconds=<#TEMPO#>)";
+// Quoted and read as a number, so that no value can become code.
+inline constexpr QStringView StartMonitor = u"startMonitor(intervalSeconds=Number(\"<#TEMPO#>\"))";
 inline constexpr QStringView StopMonitor = u"stopMonitor();";
 
 // The login QR code: the page's first canvas as a PNG data address, written to the console as

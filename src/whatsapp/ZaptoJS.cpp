@@ -1,5 +1,6 @@
 #include "whatsapp/ZaptoJS.h"
 
+#include "services/AssinaturaDestacada.h"
 #include "services/CSVImport.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -10,7 +11,6 @@
 #include "whatsapp/ZaptoText.h"
 #include "whatsapp/ZaptoTextUtils.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -28,18 +28,21 @@ namespace {
 
 constexpr qsizetype kMinimumLines = 1400;
 
-// Downloads an address to a file, waiting in a local event loop for at most its time-out.
+// Downloads an address, waiting in a local event loop for at most its time-out.
 class TUrlIndy final
 {
 public:
     void SetTimeOut(int seconds) { FTimeOut = seconds; }
 
-    // True when the whole body of a successful answer was written to PFile. A failure of any kind
-    // leaves an existing file as it was.
-    bool GetUrl(const QString &PUrl, const QString &PFile) const
+    // The whole body of a successful answer; empty on any failure, with PErro saying why.
+    QByteArray GetUrl(const QString &PUrl, QString &PErro) const
     {
         QNetworkAccessManager manager;
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(PUrl)));
+        QNetworkRequest request{QUrl(PUrl)};
+        // Redirects are followed, never from https down to http.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply *reply = manager.get(request);
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -51,11 +54,14 @@ public:
         timer.stop();
         const bool ok = reply->error() == QNetworkReply::NoError;
         const QByteArray body = ok ? reply->readAll() : QByteArray();
+        if (!ok)
+            PErro = reply->error() == QNetworkReply::OperationCanceledError
+                        ? u"sem resposta em %1 s"_s.arg(FTimeOut)
+                        : reply->errorString();
+        else if (body.isEmpty())
+            PErro = u"resposta vazia"_s;
         delete reply;
-        if (body.isEmpty())
-            return false;
-        QSaveFile file(PFile);
-        return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+        return body;
     }
 
 private:
@@ -82,15 +88,29 @@ QStringList readLines(const QString &fileName)
     return TextListLines(text);
 }
 
-void writeLines(const QString &fileName, const QStringList &lines)
+// Written beside the target and renamed over it: the file is the old one or the new one, whole.
+bool writeFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
-    QString text;
-    for (const QString &line : lines)
-        text += line + u'\n';
-    const QByteArray bytes = text.toUtf8();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qCWarning(lcWhatsapp) << "could not write the script to" << fileName << file.errorString();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    qCWarning(lcWhatsapp) << "could not write the script to" << fileName << file.errorString();
+    return false;
+}
+
+QByteArray readBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The reason a refresh was not used goes to the driver log and to the program's warnings.
+void refreshRefused(const QString &reason)
+{
+    const QString text = u"Script JS não atualizado: "_s + reason;
+    // The driver log is plain ASCII.
+    LogAdd(Acentos(text));
+    qCWarning(lcWhatsapp).noquote() << text;
 }
 
 QString formatted(QString text, const QStringList &values)
@@ -156,7 +176,8 @@ bool TZaptoJS::UpdateNow()
     const bool recent = cef && !cef->PathJsOverdue();
     const bool localFile = cef && QFile::exists(cef->PathJs());
     bool result;
-    if (!FAutoUpdate || (recent && localFile)) {
+    // Without an address there is nothing to refresh from: the script beside the program counts.
+    if (!FAutoUpdate || FJSURL.isEmpty() || (recent && localFile)) {
         result = AtualizarInternamente(Tup_Local);
     } else {
         result = AtualizarInternamente(Tup_Web);
@@ -173,8 +194,10 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
     const QString pathJs = cef ? cef->PathJs() : QString();
     const QString source = PForma == Tup_Local ? pathJs : PegarLocalJS_Web();
     std::exception_ptr error;
+    bool readNow = false;
     try {
         if (!source.isEmpty() && QFile::exists(source)) {
+            readNow = true;
             FJSScript = readLines(source);
             if (!ValidaJs(FJSScript)) {
                 FJSScript.clear();
@@ -187,8 +210,8 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
     } catch (...) {
         error = std::current_exception();
     }
-    // What is held decides, also when nothing was read: a web refresh never hands over a file, so
-    // with a valid script held it counts as a load.
+    // What is held decides, also when nothing was read: a web refresh that was not used keeps the
+    // held script, and with a valid one it counts as a load (the next try is due in 50 minutes).
     bool result = false;
     if (FJSScript.size() < kMinimumLines) {
         FJSScript.clear();
@@ -196,12 +219,16 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
     } else {
         if (cef)
             cef->UpdateDateIniFile();
-        if (!pathJs.isEmpty() && pathJs.compare(source, Qt::CaseInsensitive) != 0)
-            writeLines(pathJs, FJSScript);
+        // A verified download replaces the file beside the program with its exact bytes, only
+        // now that it proved to be a usable script.
+        if (PForma == Tup_Web && readNow && !pathJs.isEmpty())
+            writeFileAtomically(pathJs, readBytes(source));
         if (OnUpdateJS)
             OnUpdateJS(this);
         result = true;
     }
+    if (PForma == Tup_Web)
+        DelFileTemp();
     if (error)
         std::rethrow_exception(error);
     return result;
@@ -210,12 +237,43 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
 QString TZaptoJS::PegarLocalJS_Web()
 {
     DelFileTemp();
+    if (FJSURL.isEmpty())
+        return QString();
+    // The script runs inside the logged-in page: it comes only over an authenticated channel and
+    // only with a signature of the company's key.
+    if (QUrl(FJSURL).scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0) {
+        refreshRefused(u"o endereço "_s + FJSURL + u" não é https"_s);
+        return QString();
+    }
+    TCEFConfig *cef = GlobalCEFApp();
+    const TAssinaturaDestacada assinatura(cef ? cef->JSPublicKey() : QString());
+    if (!assinatura.TemChave()) {
+        refreshRefused(u"nenhuma chave pública em ConfTZapto.ini ([Tzapto Comp] Chave Publica JS)"_s);
+        return QString();
+    }
     TUrlIndy client;
     client.SetTimeOut(FAutoUpdateTimeOut);
-    // The fresh script lands in the current folder, which is the program folder when the program
-    // runs from there; the next local load reads it.
-    client.GetUrl(FJSURL, QDir::current().filePath(u"js.abr"_s));
-    return QString();
+    QString erro;
+    const QByteArray script = client.GetUrl(FJSURL, erro);
+    if (script.isEmpty()) {
+        refreshRefused(u"falha ao baixar "_s + FJSURL + u": "_s + erro);
+        return QString();
+    }
+    const QString sigUrl = FJSURL + u".sig"_s;
+    const QByteArray signature = client.GetUrl(sigUrl, erro);
+    if (signature.isEmpty()) {
+        refreshRefused(u"falha ao baixar a assinatura "_s + sigUrl + u": "_s + erro);
+        return QString();
+    }
+    QString motivo;
+    if (!assinatura.Confere(script, signature, &motivo)) {
+        refreshRefused(motivo + u" ("_s + FJSURL + u")"_s);
+        return QString();
+    }
+    // Only verified bytes reach a file; the program folder's copy is replaced once they load.
+    if (!writeFileAtomically(tempFileOfWebRefresh(), script))
+        return QString();
+    return tempFileOfWebRefresh();
 }
 
 bool TZaptoJS::ValidaJs(const QStringList &TValor)

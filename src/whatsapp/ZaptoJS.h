@@ -27,9 +27,10 @@ enum TFormaUpdate : int
 bool VerificaCompatibilidadeVersao(const QString &Required, const QString &Actual);
 
 // Holds the automation script (js.abr) that the console loads into the WhatsApp Web page: takes it
-// from the local file beside the program or refreshes it from the download address, and checks that
-// it suits this component and browser engine. Needs the engine configuration (GlobalCEFApp) for its
-// paths and load time.
+// from the local file beside the program or refreshes it from the download address (https only, and
+// used only when its detached signature verifies against the configured key), and checks that it
+// suits this component and browser engine. Needs the engine configuration (GlobalCEFApp) for its
+// paths, key and load time.
 class TZaptoJS final : public QObject
 {
     Q_OBJECT
@@ -51,8 +52,10 @@ public:
     void SetJSScript(const QStringList &Value) { FJSScript = Value; }
     const TZaptoJSDefine &ZaptoJSDefine() const { return FZaptoJSDefine; }
 
-    // Loads the local file, or (when the last load is over 50 minutes old or the file is missing)
-    // refreshes from the web first; sets Ready; the result of the last load attempt.
+    // Loads the local file, or (when an address is set and the last load is over 50 minutes old or
+    // the file is missing) refreshes from the web first: a verified, valid download is held and
+    // replaces the local file; any other outcome keeps the held script and the file, and the
+    // driver log says why. Sets Ready; the result of the last load attempt.
     bool UpdateNow();
     // Removes the web refresh's temporary file.
     void DelFileTemp();

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace pakumo::test;
 
@@ -30,6 +32,20 @@ QByteArray imagem(const char *formato)
     saida.open(QIODevice::WriteOnly);
     quadro.save(&saida, formato);
     return bytes;
+}
+
+// WCAG 2 relative luminance of an sRGB colour.
+double Luminancia(const QColor &cor)
+{
+    const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+double Contraste(const QColor &a, const QColor &b)
+{
+    const double la = Luminancia(a);
+    const double lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 struct CasoImagem
@@ -194,4 +210,58 @@ TEST_F(ProgramaTest, TheLogTakesLinesFromAnyThreadInOrder)
     EXPECT_EQ(
         janela().Memo1->toPlainText(),
         u"10/05/2024 12:00:00 - PADARIA DA MARIA(5581998765432) \nsaEmAtendimento\n---------------\ndepois"_s);
+}
+
+// The status is the operator's sign that the robot works: its light grey (and the log's title) must
+// read on the window's background, measured on the window as drawn.
+TEST_F(ProgramaTest, TheStatusAndTheLogTitleReadOnTheBackground)
+{
+    inicia();
+    const QImage tela = janela().grab().toImage();
+    for (QLabel *rotulo : {janela().Label3, janela().lblStatus}) {
+        SCOPED_TRACE(rotulo->text().toStdString());
+        const QColor texto = rotulo->palette().color(QPalette::WindowText);
+        EXPECT_EQ(texto, QColor(0xAA, 0xAA, 0xAA)); // the colour the window asks for
+        const QRect area(rotulo->mapTo(&janela(), QPoint(0, 0)), rotulo->size());
+        ASSERT_TRUE(tela.rect().contains(area.adjusted(-3, -3, 3, 3)));
+
+        // The background: a ring around the label and the label's own top and bottom rows, where no
+        // letter reaches; the lightest of it is the worst case.
+        QColor fundo = Qt::black;
+        QColor maisClaro = Qt::black;
+        for (int y = area.top() - 3; y <= area.bottom() + 3; ++y)
+            for (int x = area.left() - 3; x <= area.right() + 3; ++x) {
+                const QColor pixel = tela.pixelColor(x, y);
+                const bool letra = area.adjusted(0, 2, 0, -2).contains(x, y);
+                if (letra) {
+                    if (Luminancia(pixel) > Luminancia(maisClaro))
+                        maisClaro = pixel;
+                } else if (Luminancia(pixel) > Luminancia(fundo)) {
+                    fundo = pixel;
+                }
+            }
+        // The letters are drawn, in that colour.
+        EXPECT_LE(std::abs(maisClaro.red() - texto.red()), 24) << maisClaro.name().toStdString();
+        const double razao = Contraste(texto, fundo);
+        RecordProperty(rotulo == janela().lblStatus ? "contraste_lblStatus" : "contraste_Label3",
+                       QString::number(razao, 'f', 2).toStdString());
+        EXPECT_GE(razao, 4.5) << "text " << texto.name().toStdString() << " on "
+                              << fundo.name().toStdString();
+    }
+}
+
+// The robot's emoji (customers' names carry them too) are drawn in colour in the log, not as empty
+// boxes: the colour emoji font of the set-up is there and the log's font falls back to it.
+TEST_F(ProgramaTest, EmojiInTheLogAreDrawnInColour)
+{
+    inicia();
+    janela().AdicionarLog(u"10/05/2024 12:00:00 - Bia \U0001F6F5\U0001F355(5581955554444) "_s);
+    QCoreApplication::processEvents();
+    const QImage log = janela().Memo1->viewport()->grab().toImage();
+    int coloridos = 0;
+    for (int y = 0; y < std::min(log.height(), 40); ++y)
+        for (int x = 0; x < log.width(); ++x)
+            if (log.pixelColor(x, y).hsvSaturation() > 100)
+                ++coloridos;
+    EXPECT_GT(coloridos, 20);
 }

@@ -1,5 +1,5 @@
 // "Iniciar serviço" on the stand-in WhatsApp Web page: login, a customer's messages through the
-// driver, the newest manager and the dialogue (ERP and address service included) and back to the page.
+// driver, the manager and the dialogue (ERP and address service included) and back to the page.
 #include "ProgramaFixture.h"
 
 #include "bot/BotManager.h"
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomers)
+TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
 {
     inicia();
     janela().SpeedButton1->click();
@@ -89,12 +89,20 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
         << "status " << janela().Zapto1->Status();
     EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
+    // Before any customer writes, the log says the service started and which account logged in.
+    ASSERT_TRUE(aguarda([this] { return janela().Memo1->blockCount() == 2; }))
+        << janela().Memo1->toPlainText().toStdString();
+    const QStringList servico = janela().Memo1->toPlainText().split(u'\n');
+    EXPECT_TRUE(servico[0].endsWith(u" - Serviço iniciado"_s)) << servico[0].toStdString();
+    EXPECT_FALSE(janela().Zapto1->MyNumber().isEmpty());
+    EXPECT_TRUE(servico[1].endsWith(u" - WhatsApp conectado: "_s + janela().Zapto1->MyNumber()))
+        << servico[1].toStdString();
 
     // The customer is recognised in the ERP and greeted; the log shows the interaction.
     EXPECT_EQ(cliente(u"oi"_s), QStringList{naTela(MensagensBot::Menu_Principal(
                                     u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s))});
     ASSERT_NE(primeiro->BuscarConversa(Maria), nullptr);
-    const QStringList log = janela().Memo1->toPlainText().split(u'\n');
+    const QStringList log = janela().Memo1->toPlainText().split(u'\n').mid(servico.size());
     ASSERT_EQ(log.size(), 3) << janela().Memo1->toPlainText().toStdString();
     EXPECT_TRUE(log[0].endsWith(u"(5581998765432) "_s)) << log[0].toStdString();
     EXPECT_EQ(log[1], u"saNova"_s);
@@ -139,21 +147,39 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndTheNewestManagerServesTheCustomer
     ASSERT_FALSE(mostrada.isNull());
     EXPECT_EQ(mostrada.pixelColor(mostrada.width() / 2, mostrada.height() / 2), QColor(Qt::red));
 
-    // Started again while logged in: the same login window, a new manager for the chats to come.
+    // Started again while logged in: the same login window and the same manager, so Maria goes on
+    // at her step instead of being greeted anew.
+    const TBotConversa *conversaMaria = primeiro->BuscarConversa(Maria);
     janela().SpeedButton1->click();
     EXPECT_EQ(janela().Zapto1->Console(), console);
     EXPECT_TRUE(janela().Zapto1->FormQrCodeShowing());
-    ASSERT_EQ(janela().Gestores().size(), 2u);
-    TBotManager *segundo = janela().gestor();
-    EXPECT_NE(segundo, primeiro);
+    ASSERT_EQ(janela().Gestores().size(), 1u);
+    ASSERT_EQ(janela().gestor(), primeiro);
+    EXPECT_EQ(primeiro->BuscarConversa(Maria), conversaMaria);
+    EXPECT_EQ(cliente(u"3"_s), QStringList{naTela(MensagensBot::Menu_ConsultarEntrega())});
     EXPECT_EQ(cliente(u"bom dia"_s, Joao, u"João"_s).size(), 1);
-    EXPECT_NE(segundo->BuscarConversa(Joao), nullptr);
-    EXPECT_EQ(primeiro->BuscarConversa(Joao), nullptr);
-    EXPECT_NE(primeiro->BuscarConversa(Maria), nullptr);
+    EXPECT_NE(primeiro->BuscarConversa(Joao), nullptr);
 
     // Logged out from the phone: the status stays as the first connection left it.
     naPagina(u"SIM.logout()"_s);
     EXPECT_TRUE(aguarda([this] { return janela().Zapto1->Status() != Zapto_Initialized; }));
+    EXPECT_TRUE(aguarda([this] {
+        return janela().Memo1->toPlainText().endsWith(u" - WhatsApp desconectado (OFFLINE)"_s);
+    })) << janela().Memo1->toPlainText().toStdString();
     EXPECT_EQ(janela().lblStatus->text(), u"ONLINE"_s);
+
+    // Started while logged out: the driver is asked to log in again; the manager and Maria's
+    // conversation stay, and she goes on at the query step.
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Console() == nullptr; }));
+    janela().SpeedButton1->click();
+    ASSERT_NE(janela().Zapto1->Console(), nullptr);
+    ASSERT_EQ(janela().Gestores().size(), 1u);
+    EXPECT_EQ(janela().gestor(), primeiro);
+    ASSERT_TRUE(aguarda([this] { return paginaPronta(); }));
+    ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
+        << "status " << janela().Zapto1->Status();
+    EXPECT_EQ(primeiro->BuscarConversa(Maria), conversaMaria);
+    EXPECT_EQ(cliente(u"45"_s), QStringList{naTela(MensagensBot::StatusNaoEncontrado(u"45"_s))});
     EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
 }

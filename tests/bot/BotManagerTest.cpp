@@ -404,6 +404,42 @@ TEST_F(BotManagerTest, WorkArrivingDuringAWaitRunsAfterIt)
     EXPECT_TRUE(trace.contains(u"begin "_s + late + u" saNova"_s));
 }
 
+TEST_F(BotManagerTest, AParkedStepHoldsUpOnlyItsOwnConversation)
+{
+    const QString ana = contact(1);
+    const QString bruno = contact(2);
+    int depth = 0;
+    int maxDepth = 0;
+    QStringList trace;
+    dialogo = [&](TBotConversa *conversa) {
+        maxDepth = std::max(maxDepth, ++depth);
+        trace.append(conversa->ID + u' ' + conversa->Resposta);
+        if (conversa->Resposta == u"lenta"_s) {
+            // An outside request: its reply comes back later through the conversation.
+            conversa->Estacionar();
+            QTimer::singleShot(300, conversa, [&, conversa] {
+                conversa->Continuar([&] {
+                    maxDepth = std::max(maxDepth, ++depth);
+                    trace.append(u"reply "_s + conversa->ID);
+                    --depth;
+                });
+            });
+        }
+        --depth;
+    };
+    deliverAndSettle({contactChat({ana, 1, u"Oi"_s})});
+    // All four are queued before any runs.
+    deliver({contactChat({ana, 2, u"lenta"_s})});
+    deliver({contactChat({ana, 3, u"depois 1"_s})});
+    deliver({contactChat({bruno, 4, u"Oi"_s})});
+    deliver({contactChat({ana, 5, u"depois 2"_s})});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.Ocioso(); }, 5000));
+
+    EXPECT_EQ(trace, (QStringList{ana + u" Oi"_s, ana + u" lenta"_s, bruno + u" Oi"_s, u"reply "_s + ana,
+                                  ana + u" depois 1"_s, ana + u" depois 2"_s}));
+    EXPECT_EQ(maxDepth, 1);
+}
+
 TEST_F(BotManagerTest, ConversationEndedByItsTimerIsDestroyedAfterTheChain)
 {
     manager.Simultaneos = 1;

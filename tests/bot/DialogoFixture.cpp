@@ -23,6 +23,11 @@ using namespace Qt::StringLiterals;
 namespace pakumo::test {
 
 DialogoTest::DialogoTest()
+    : DialogoTest(MariaDbServer::shared())
+{}
+
+DialogoTest::DialogoTest(MariaDbServer &servidor)
+    : db(servidor)
 {
     if (!FPrograma.isValid())
         throw std::runtime_error("no temporary folder");
@@ -50,10 +55,11 @@ DialogoTest::DialogoTest()
         throw std::runtime_error(caixas.Texts().join(u'\n').toStdString());
 
     enderecos.on("GET", u"/sistema/getPlaces.php"_s, [this](const HttpStub::Request &pedido) {
-        return HttpStub::Response{
-            200,
-            {{"Content-Type", "text/plain; charset=utf-8"}},
-            FCandidatos.value(pedido.query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded)).toUtf8()};
+        const QString endereco = pedido.query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded);
+        HttpStub::Response resposta{
+            200, {{"Content-Type", "text/plain; charset=utf-8"}}, FCandidatos.value(endereco).toUtf8()};
+        resposta.delayMs = FAtrasos.value(endereco);
+        return resposta;
     });
     TGeoSettings ajustes;
     ajustes.GoogleMapsUrl = google.baseUrl().toString(QUrl::StripTrailingSlash);
@@ -76,7 +82,7 @@ DialogoTest::~DialogoTest()
     gestor.reset();
 }
 
-void DialogoTest::googleMetros(int metros)
+void DialogoTest::googleMetros(int metros, int atrasoMs)
 {
     const QByteArray resposta = u"{\"destination_addresses\":[\"B\"],\"origin_addresses\":[\"A\"],\"rows\":[{"
                                 u"\"elements\":[{\"distance\":"
@@ -84,16 +90,25 @@ void DialogoTest::googleMetros(int metros)
                                 "min\",\"value\":60},\"status\":\"OK\"}]}],"
                                 "\"status\":\"OK\"}"_s.arg(metros)
                                     .toUtf8();
-    google.on("POST", u"/maps/api/distancematrix/json"_s,
-              HttpStub::Response{200, {{"Content-Type", "application/json"}}, resposta});
+    HttpStub::Response pronta{200, {{"Content-Type", "application/json"}}, resposta};
+    pronta.delayMs = atrasoMs;
+    google.on("POST", u"/maps/api/distancematrix/json"_s, pronta);
 }
 
 void DialogoTest::aguardaFila()
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Fila().IsIdle(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Ocioso(); }, 30000));
 }
 
 std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)
+{
+    const std::size_t antes = driver.envios.size();
+    chega(corpo, id);
+    aguardaFila();
+    return {driver.envios.begin() + static_cast<std::ptrdiff_t>(antes), driver.envios.end()};
+}
+
+void DialogoTest::chega(const QString &corpo, const QString &id)
 {
     FT += 1;
     const QJsonObject mensagem{
@@ -108,10 +123,7 @@ std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)
     const TChatList lista(QString::fromUtf8(
         QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{conversa}}}).toJson(QJsonDocument::Compact)));
 
-    const std::size_t antes = driver.envios.size();
     gestor->AdministrarChatList(driver, lista);
-    aguardaFila();
-    return {driver.envios.begin() + static_cast<std::ptrdiff_t>(antes), driver.envios.end()};
 }
 
 QStringList DialogoTest::diz(const QString &corpo, const QString &id)

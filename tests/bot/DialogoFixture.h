@@ -7,6 +7,7 @@
 #include "geo/GeoSettings.h"
 #include "services/MessageBoxHook.h"
 #include "support/HttpStub.h"
+#include "support/MariaDbServer.h"
 #include "support/TestDatabase.h"
 #include "whatsapp/ZaptoSender.h"
 
@@ -82,28 +83,33 @@ class DialogoTest : public ::testing::Test
 {
 protected:
     DialogoTest();
+    // The ERP database on the given server (one the test may stop) instead of the shared one.
+    explicit DialogoTest(MariaDbServer &servidor);
     ~DialogoTest() override;
 
     // Delivers one message of the contact through the manager and returns what the robot sent
     // in answer.
     std::vector<Envio> recebe(const QString &corpo, const QString &id = Cliente);
+    // Delivers one message of the contact without waiting for the robot.
+    void chega(const QString &corpo, const QString &id = Cliente);
     // The texts of recebe's answer.
     QStringList diz(const QString &corpo, const QString &id = Cliente);
     // Runs a whole exchange and compares every text byte for byte.
     void conversa(const std::vector<Fala> &falas, const QString &id = Cliente);
 
-    // Runs until the manager's queue has done all its work.
+    // Runs until the manager has done all its work, replies of outside services included.
     void aguardaFila();
 
     TBotConversa *conversaDe(const QString &id = Cliente) const { return gestor->BuscarConversa(id); }
 
     // Candidates the address service answers for a typed address (after accent removal).
-    void candidatos(const QString &endereco, const QString &resposta)
+    void candidatos(const QString &endereco, const QString &resposta, int atrasoMs = 0)
     {
         FCandidatos.insert(endereco, resposta);
+        FAtrasos.insert(endereco, atrasoMs);
     }
-    // Google answers every request with this distance in metres.
-    void googleMetros(int metros);
+    // Google answers every request with this distance in metres, after atrasoMs.
+    void googleMetros(int metros, int atrasoMs = 0);
 
     QVariant escalar(const QString &sql) const;
     QString programa(const QString &nome) const { return FPrograma.filePath(nome); }
@@ -123,6 +129,7 @@ protected:
 
 private:
     QMap<QString, QString> FCandidatos;
+    QMap<QString, int> FAtrasos;
     double FT = 1000;
 };
 

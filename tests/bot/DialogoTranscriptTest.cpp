@@ -2,9 +2,16 @@
 
 #include "bot/MensagensBot.h"
 
+#include "whatsapp/ZaptoLog.h"
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace pakumo::test;
@@ -228,7 +235,9 @@ TEST_F(DialogoTest, AddressFieldsAreUpperCasedWithTheirAccentsAndMustNotBeEmpty)
 
 TEST_F(DialogoTest, DeliveryCandidateAnswers)
 {
-    candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s, CandidatosBrasil);
+    // A candidate without its point is neither listed nor counted: "1" is Pina, "3" is no candidate.
+    candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s,
+               u"Av. Brasil, 500 - Sem ponto, Recife - PE, Brazil#-8,2|"_s + CandidatosBrasil);
     conversa(AteRuaEntrega());
     conversa(EnderecoEntregaBrasil());
     conversa({{u"nenhum"_s, {esperado::Invalida()}},
@@ -241,31 +250,72 @@ TEST_F(DialogoTest, DeliveryCandidateAnswers)
     EXPECT_DOUBLE_EQ(conversaDe()->LngDestino, -34.9);
 }
 
-TEST_F(DialogoTest, AddressWithoutCandidatesIsKeptAsTypedWithoutCoordinates)
+TEST_F(DialogoTest, AddressNotFoundAsksForTheSameStreetAgain)
 {
-    // Trailing blanks, then one trailing comma, go before the search: "Z , " leaves "Z ".
-    conversa({{u"oi"_s, {esperado::Menu()}},
-              {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
-              {u"1"_s, {M::SolicitaRuaColeta()}},
-              {u"rua x"_s, {M::SolicitaNumero()}},
-              {u"1"_s, {M::SolicitaBairro()}},
-              {u"y"_s, {M::SolicitaCidade()}},
-              {u"z , "_s, {M::SolicitaRuaEntrega()}},
-              {u"rua w"_s, {M::SolicitaNumero()}},
-              {u"2"_s, {M::SolicitaBairro()}},
-              {u"z"_s, {M::SolicitaCidade()}},
-              {u"recife"_s, {M::Responsavel()}}});
-    const TBotConversa &c = *conversaDe();
-    EXPECT_EQ(c.EnderecoColeta, u"RUA X,1,Y,Z "_s);
-    EXPECT_EQ(c.EnderecoEntrega, u"RUA W,2,Z,RECIFE"_s);
-    EXPECT_EQ(c.LatOrigem, 0);
-    EXPECT_EQ(c.LngOrigem, 0);
-    EXPECT_EQ(c.LatDestino, 0);
-    EXPECT_EQ(c.LngDestino, 0);
-    QStringList pesquisados;
-    for (const HttpStub::Request &pedido : enderecos.requests())
-        pesquisados.append(pedido.query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded));
-    EXPECT_EQ(pesquisados, (QStringList{u"RUA X,1,Y,Z "_s, u"RUA W,2,Z,RECIFE"_s}));
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> prepara;
+        bool pesquisa; // the request reaches the service
+    };
+    // In this order: each case keeps what the ones before it set up.
+    const std::vector<Caso> casos = {
+        {"empty reply", [] {}, true},
+        {"only candidates without their point",
+         [this] {
+             candidatos(u"RUA X,1,Y,Z "_s, u"Rua X, 1, Brazil#-8,1|Rua X, Brazil"_s);
+             candidatos(u"RUA W,2,Z,RECIFE"_s, u"Rua W, 2, Brazil#-8,1"_s);
+         },
+         true},
+        {"error status",
+         [this] {
+             enderecos.on("GET", u"/sistema/getPlaces.php"_s, HttpStub::Response{500, {}, "erro"});
+         },
+         true},
+        {"unreachable service",
+         [this] {
+             std::optional<HttpStub> fechado(std::in_place);
+             const QString site = fechado->baseUrl().toString(QUrl::StripTrailingSlash);
+             fechado.reset();
+             db.exec(u"update parametros set site = '%1'"_s.arg(site));
+         },
+         false},
+    };
+    const QString naoEncontrado =
+        u"\U0001F469\U0001F3FC\u200D\U0001F4BC Não encontrei esse endereço. Confira o nome da rua, "
+        u"o número, o bairro e a cidade e tente de novo."_s;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.prepara();
+        enderecos.clearRequests();
+        // Trailing blanks, then one trailing comma, go before the search: "Z , " leaves "Z ".
+        conversa({{u"oi"_s, {esperado::Menu()}},
+                  {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
+                  {u"1"_s, {M::SolicitaRuaColeta()}},
+                  {u"rua x"_s, {M::SolicitaNumero()}},
+                  {u"1"_s, {M::SolicitaBairro()}},
+                  {u"y"_s, {M::SolicitaCidade()}},
+                  {u"z , "_s, {naoEncontrado, M::SolicitaRuaColeta()}}});
+        EXPECT_EQ(conversaDe()->Etapa, 10);
+        EXPECT_TRUE(conversaDe()->Listaendereco_aux.isEmpty());
+        conversa({{u"rua x"_s, {M::SolicitaNumero()}}});
+
+        conversa(AteRuaEntrega());
+        conversa({{u"rua w"_s, {M::SolicitaNumero()}},
+                  {u"2"_s, {M::SolicitaBairro()}},
+                  {u"z"_s, {M::SolicitaCidade()}},
+                  {u"recife"_s, {naoEncontrado, M::SolicitaRuaEntrega()}}});
+        EXPECT_EQ(conversaDe()->Etapa, 13);
+        conversa({{u"rua w"_s, {M::SolicitaNumero()}}});
+
+        if (caso.pesquisa) {
+            QStringList pesquisados;
+            for (const HttpStub::Request &pedido : enderecos.requests())
+                pesquisados.append(pedido.query.queryItemValue(u"endereco"_s, QUrl::FullyDecoded));
+            EXPECT_EQ(pesquisados, (QStringList{u"RUA X,1,Y,Z "_s, u"RUA W,2,Z,RECIFE"_s}));
+        }
+    }
+    EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 0);
 }
 
 TEST_F(DialogoTest, CustomerWhoTypesTheValue)
@@ -372,21 +422,52 @@ TEST_F(DialogoTest, SummaryWithPictureAndNickname)
               u"LOJA 2|LOJA 2"_s);
 }
 
-TEST_F(DialogoTest, FailedRecordingStillSendsTheSummaryNumberedZero)
+TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
 {
+    QTemporaryDir registros;
+    SetLogSettings(registros.path() + u"/"_s, true);
+    const auto semRegistros = qScopeGuard([] { ClearLogSettings(); });
+    struct Caso
+    {
+        const char *nome;
+        QString sql;
+    };
+    // The insert fails on the server: refused by a check, then with no table at all.
+    const std::vector<Caso> casos = {
+        {"check refuses the insert", u"alter table rota add constraint sem_entregas check (valor < 0)"_s},
+        {"table dropped", u"drop table rota"_s}};
+    const QString falha =
+        u" Não consegui registrar sua entrega por um motivo técnico. Vou te passar o contato do "
+        u"*KESTRAL MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s;
     candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s, CandidatosBrasil);
-    conversa(AteResponsavel());
-    conversa({{u"Ana"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
-    db.exec(u"drop table rota"_s);
-    const std::vector<Envio> envios = recebe(u"OK"_s);
-    ASSERT_EQ(envios.size(), 1u);
-    EXPECT_EQ(envios[0].operacao, u"Send"_s);
-    EXPECT_EQ(envios[0].texto,
-              M::Resumo({0, u"ANA"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, {}, {}}));
-    EXPECT_TRUE(envios[0].texto.contains(u"Núm. Entrega: *0000*"_s));
-    EXPECT_EQ(conversaDe()->Etapa, 0);
-    EXPECT_EQ(conversaDe()->Situacao(), saEmAtendimento);
-    conversa({{u"OK"_s, {}}, {u"oi"_s, {esperado::Menu()}}});
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conversa(AteResponsavel());
+        conversa({{u"Ana"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
+        db.exec(caso.sql);
+        log.clear();
+        const std::vector<Envio> envios = recebe(u"OK"_s);
+        ASSERT_EQ(envios.size(), 1u);
+        EXPECT_EQ(envios[0].operacao, u"Send"_s);
+        EXPECT_EQ(envios[0].texto, falha);
+        EXPECT_EQ(conversaDe()->Etapa, 0);
+        EXPECT_EQ(conversaDe()->IDEntrega, 0);
+        EXPECT_EQ(conversaDe()->Situacao(), saEmAtendimento);
+        ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log[2].startsWith(u"10/05/2024 12:00:00 -   PADARIA CENTRAL (5581998765432) "
+                                      u"ENTREGA NAO REGISTRADA: "_s))
+            << log[2].toStdString();
+        conversa({{u"OK"_s, {}}, {u"oi"_s, {esperado::Menu()}}});
+    }
+
+    QString registrado;
+    for (const QFileInfo &arquivo : QDir(registros.path()).entryInfoList(QDir::Files)) {
+        QFile f(arquivo.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        registrado += QString::fromLatin1(f.readAll());
+    }
+    EXPECT_EQ(registrado.count(u"(5581998765432) ENTREGA NAO REGISTRADA: "_s), 2) << registrado.toStdString();
+    EXPECT_EQ(registrado.count(u"EnviarMenu_etapaFinal"_s), 2);
 }
 
 TEST_F(DialogoTest, StatusQuery)
@@ -410,6 +491,17 @@ TEST_F(DialogoTest, StatusQuery)
               {u"3"_s, {M::Menu_ConsultarEntrega()}},
               {u"45"_s, {M::StatusEncontrado(status)}}});
     EXPECT_EQ(conversaDe()->Etapa, 1);
+
+    // A query the server cannot answer is neither a report nor "not found".
+    db.exec(u"rename table rota to rota_fora"_s);
+    conversa({{u"3"_s, {M::Menu_ConsultarEntrega()}},
+              {u"45"_s,
+               {u" Não consegui consultar sua entrega por um motivo técnico. Vou te passar o "
+                u"contato do *KESTRAL MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s}},
+              {u"45"_s, {}}});
+    EXPECT_EQ(conversaDe()->Etapa, 0);
+    EXPECT_EQ(log.filter(u"(5581998765432) CONSULTA DA ENTREGA 45 FALHOU: "_s).size(), 1)
+        << log.join(u'\n').toStdString();
 }
 
 TEST_F(DialogoTest, CancelOptionHandsOverToTheCompanyAndStartsAgain)

@@ -94,6 +94,9 @@ std::vector<TextoCase> Casos()
          u"da listagem abaixo: \\n\\n0\uFE0F\u20E3 Nenhum. \\n\\n1\uFE0F\u20E3 Rua A, 1 - Centro, Recife "
          u"- PE,\\n2\uFE0F\u20E3 Rua B, 2,\\n"_s +
              Voltar},
+        {"EnderecoNaoEncontrado", [] { return EnderecoNaoEncontrado(); },
+         u"\U0001F469\U0001F3FC\u200D\U0001F4BC Não encontrei esse endereço. Confira o nome da rua, o "
+         u"número, o bairro e a cidade e tente de novo."_s},
         {"SolicitaRuaEntrega", [] { return SolicitaRuaEntrega(); },
          u"\U0001F469\U0001F3FC\u200D\U0001F4BC*Entrega:*\\n Agora, por favor digite o *NOME DA RUA*, "
          u"apenas o nome sem número. \\n\\n"_s +
@@ -127,6 +130,12 @@ std::vector<TextoCase> Casos()
              Voltar},
         {"FalhaDistancia", [] { return FalhaDistancia(u"KESTRAL MOTOS - (81) 3333-4444"_s); },
          u" Não consegui calcular sua distancia por um motivo técnico. Vou te passar o contato do *KESTRAL "
+         u"MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s},
+        {"FalhaRegistro", [] { return FalhaRegistro(u"KESTRAL MOTOS - (81) 3333-4444"_s); },
+         u" Não consegui registrar sua entrega por um motivo técnico. Vou te passar o contato do *KESTRAL "
+         u"MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s},
+        {"FalhaConsulta", [] { return FalhaConsulta(u"KESTRAL MOTOS - (81) 3333-4444"_s); },
+         u" Não consegui consultar sua entrega por um motivo técnico. Vou te passar o contato do *KESTRAL "
          u"MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s},
         {"ResumoComApelido",
          [] {

@@ -3,6 +3,8 @@
 #include "services/PakumoError.h"
 #include "support/MariaDbServer.h"
 
+#include <functional>
+
 using namespace pakumo::test;
 
 namespace {
@@ -99,3 +101,60 @@ TEST_F(ReconnectTest, LostConnectionIsRetriedForReadsButNeverForWrites)
     EXPECT_EQ(contarEntregas(), 0);
     EXPECT_TRUE(dao->MostrarEndereco().isEmpty());
 }
+
+namespace {
+
+enum class Falha
+{
+    Nenhuma,
+    Inacessivel, // EDAOInacessivel: safe to try again later
+    Outra        // any other EPakumoError
+};
+
+Falha falhaDe(const std::function<void()> &operacao)
+{
+    try {
+        operacao();
+    } catch (const EDAOInacessivel &) {
+        return Falha::Inacessivel;
+    } catch (const EPakumoError &) {
+        return Falha::Outra;
+    }
+    return Falha::Nenhuma;
+}
+
+TEST_F(ReconnectTest, AServerThatCannotBeReachedIsToldApartFromOtherFailures)
+{
+    TDAOConnection recusada;
+    TDAOConnectionSettings errada;
+    errada.HostName = db.host();
+    errada.Port = db.port();
+    errada.Database = db.name();
+    errada.User = db.user();
+    errada.Password = QStringLiteral("not the password");
+    recusada.Configure(errada);
+    EXPECT_EQ(falhaDe([&] { recusada.Connect(); }), Falha::Outra);
+
+    EXPECT_EQ(falhaDe([this] {
+                  dao->qaux.SetSQL(QStringLiteral("select * from no_such_table"));
+                  dao->qaux.Open();
+              }),
+              Falha::Outra);
+
+    // A write whose connection went mid-way may have taken effect: not a mere outage.
+    dao->con.SetCheckBeforeUse(false);
+    dao->qaux.SetSQL(QStringLiteral("select connection_id() as id"));
+    dao->qaux.Open();
+    db.exec(QStringLiteral("kill connection ") + dao->qaux.FieldByName(QStringLiteral("id")).AsString());
+    EXPECT_EQ(falhaDe([this] { dao->RegistrarEndereco(QByteArray("img")); }), Falha::Outra);
+    dao->con.SetCheckBeforeUse(true);
+
+    server->stop();
+    EXPECT_EQ(falhaDe([this] { dao->RetornaValorFrete(3, 7); }), Falha::Inacessivel);
+    EXPECT_EQ(falhaDe([this] { dao->ReabrirParametros(); }), Falha::Inacessivel);
+    EXPECT_EQ(falhaDe([this] { dao->RegistrarEndereco(QByteArray("img")); }), Falha::Inacessivel);
+    server->start();
+    EXPECT_EQ(falhaDe([this] { dao->ReabrirParametros(); }), Falha::Nenhuma);
+}
+
+} // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,12 @@ TEST_F(BuscarPlaces, SplitsTheReplyIntoCandidates)
          "S\xe3o Jos\xe9, Brazil#1#2",
          {QStringLiteral("São José, Brazil#1#2")},
          one + QStringLiteral("São José,\\n")},
+        {"candidates without their three pieces left out, the others numbered on",
+         "text/plain",
+         "A, Brazil#1#2|B, Brazil#3|C, Brazil|D, Brazil#5#6|#|E, Brazil##",
+         {QStringLiteral("A, Brazil#1#2"), QStringLiteral("D, Brazil#5#6")},
+         one + QStringLiteral("A,\\n") + two + QStringLiteral("D,\\n")},
+        {"no complete candidate", "text/plain", "B, Brazil#3|C, Brazil", {}, {}},
         {"no candidate", "text/html", "", {}, {}},
     };
     for (const Case &c : cases) {
@@ -228,6 +238,57 @@ TEST_F(BuscarPlaces, WaitKeepsEventsFlowingAndANestedSearchStaysApart)
     EXPECT_EQ(inner, QStringList{QStringLiteral("inner, Brazil#1#2")});
     EXPECT_EQ(outerListing, QStringLiteral("1\uFE0F\u20E3 outer,\\n"));
     EXPECT_EQ(lista, QStringList{QStringLiteral("outer, Brazil#1#2")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuscarPlaces, SearchWithoutWaitingAnswersLaterAndNeverAfterItsContextIsGone)
+{
+    stub.on("GET", PlacesPath, [](const HttpStub::Request &request) {
+        const QString endereco = request.query.queryItemValue(QStringLiteral("endereco"), QUrl::FullyDecoded);
+        HttpStub::Response response{200, {}, endereco.toUtf8() + ", Brazil#1#2"};
+        response.delayMs = 200;
+        return response;
+    });
+    struct Case
+    {
+        QString endereco;
+        QString site;
+        bool contextKept;
+        QStringList candidatos;
+    };
+    const QString site = stub.baseUrl().toString();
+    const std::vector<Case> cases{
+        {QStringLiteral("kept"), site, true, {QStringLiteral("kept, Brazil#1#2")}},
+        {QStringLiteral("gone"), site, false, {}},
+        {QStringLiteral("no site"), QStringLiteral("/tmp"), true, {}},
+    };
+    std::vector<std::unique_ptr<QObject>> contexts;
+    std::vector<int> calls(cases.size(), 0);
+    std::vector<QStringList> got(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        contexts.push_back(std::make_unique<QObject>());
+        buscarPlacesAsync(cases[i].endereco, cases[i].site, QStringLiteral("KEY"), contexts.back().get(),
+                          [&, i](const QStringList &candidatos) {
+                              ++calls[i];
+                              got[i] = candidatos;
+                          });
+    }
+    // Never answered inside the call, even when there is nothing to ask.
+    EXPECT_EQ(calls, std::vector<int>(cases.size(), 0));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].contextKept)
+            contexts[i].reset();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls[0] == 1 && calls[2] == 1; }, 5000));
+    QTest::qWait(300);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].endereco.toStdString());
+        EXPECT_EQ(calls[i], cases[i].contextKept ? 1 : 0);
+        EXPECT_EQ(got[i], cases[i].candidatos);
+    }
 }
 
 } // namespace

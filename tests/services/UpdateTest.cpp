@@ -6,6 +6,7 @@
 #include "services/PakumoError.h"
 
 #include "support/HttpStub.h"
+#include "support/TestKeys.h"
 
 #include "QtPrinters.h"
 
@@ -24,6 +25,7 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using pakumo::test::Ed25519TestKey;
 using pakumo::test::HttpStub;
 
 namespace {
@@ -53,6 +55,45 @@ HttpStub::Response Silencio()
     response.silent = true;
     return response;
 }
+
+QByteArray Flipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    return bytes;
+}
+
+// Collects the program's log messages while it lives.
+class ScopedMessageCapture final
+{
+public:
+    ScopedMessageCapture()
+        : FAnterior(qInstallMessageHandler(&Guardar))
+    {
+        Mensagens().clear();
+    }
+    ~ScopedMessageCapture() { qInstallMessageHandler(FAnterior); }
+    ScopedMessageCapture(const ScopedMessageCapture &) = delete;
+    ScopedMessageCapture &operator=(const ScopedMessageCapture &) = delete;
+
+    qsizetype Containing(const QString &texto) const
+    {
+        return std::count_if(Mensagens().cbegin(), Mensagens().cend(),
+                             [&](const QString &m) { return m.contains(texto); });
+    }
+
+private:
+    static QStringList &Mensagens()
+    {
+        static QStringList mensagens;
+        return mensagens;
+    }
+    static void Guardar(QtMsgType, const QMessageLogContext &, const QString &mensagem)
+    {
+        Mensagens().append(mensagem);
+    }
+
+    QtMessageHandler FAnterior;
+};
 
 // A ZIP archive with the given entries, names exactly as given.
 QByteArray Zip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
@@ -268,6 +309,7 @@ protected:
 
     QTemporaryDir tmp;
     HttpStub stub;
+    Ed25519TestKey chave;
     TMessageBoxRecorder caixas;
     QStringList iniciados;
     bool iniciar = true;
@@ -478,6 +520,116 @@ TEST_F(UpdateTest, ProgramThatCannotStartDoesNotEndThisOne)
     EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo) << "installed for the next start";
     ASSERT_EQ(caixas.Texts().size(), 1);
     EXPECT_TRUE(caixas.Texts().first().contains(u"não foi possível iniciá-la"_s));
+}
+
+TEST_F(UpdateTest, PackageIsInstalledOnlyWithAValidSignature)
+{
+    const QByteArray pacote = Zip({{"Pakumo", ProgramaNovo}});
+    const QByteArray assinatura = chave.Sign(pacote);
+    const Ed25519TestKey outraChave;
+    const QString PacotePath = u"/versoes/pakumo/1.0.0.9.zip"_s;
+    const QString AssinaturaPath = PacotePath + u".sig"_s;
+
+    struct Caso
+    {
+        const char *Nome;
+        QString Chave;                        // the configured public key
+        QByteArray Pacote;                    // served as the version package
+        std::optional<QByteArray> Assinatura; // nothing: no .sig published
+        QString Caixa;                        // part of the one message shown; empty: installed
+    };
+    const std::vector<Caso> casos = {
+        {"good signature", chave.PublicKeyBase64(), pacote, assinatura, {}},
+        {"signed by another key", outraChave.PublicKeyBase64(), pacote, assinatura,
+         u"não foi instalado: a assinatura não confere"_s},
+        {"one byte of the package flipped", chave.PublicKeyBase64(), Flipped(pacote, 40), assinatura,
+         u"não foi instalado: a assinatura não confere"_s},
+        {"one byte of the signature flipped", chave.PublicKeyBase64(), pacote, Flipped(assinatura, 3),
+         u"não foi instalado: a assinatura não confere"_s},
+        {"no .sig published", chave.PublicKeyBase64(), pacote, std::nullopt,
+         u"A assinatura do pacote da versão 1.0.0.9 não foi obtida; nada foi instalado."_s},
+        {"key that is no key", u"bm8ga2V5"_s, pacote, assinatura, u"Base64 de 32 bytes"_s},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        Preparar();
+        ASSERT_FALSE(HasFatalFailure());
+        stub.on("GET", PacotePath, HttpStub::Response{200, {}, caso.Pacote});
+        stub.on("GET", AssinaturaPath,
+                caso.Assinatura ? HttpStub::Response{200, {}, *caso.Assinatura}
+                                : HttpStub::Response{404, {}, "not here"});
+        stub.clearRequests();
+        iniciados.clear();
+        encerrar = 0;
+        TMessageBoxRecorder recorder;
+        TAtualizaVersaoEntrada entrada = Entrada();
+        entrada.Settings.ChavePublica = caso.Chave;
+
+        const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
+
+        // The signature is fetched right after the package, before anything else.
+        ASSERT_GE(Baixados().size(), 2);
+        EXPECT_EQ(Baixados().mid(0, 2), (QStringList{PacotePath, AssinaturaPath}));
+        if (caso.Caixa.isEmpty()) {
+            EXPECT_TRUE(resultado.Encerrar);
+            EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
+            EXPECT_EQ(recorder.Texts(), QStringList());
+        } else {
+            EXPECT_FALSE(resultado.Encerrar);
+            ASSERT_EQ(recorder.Texts().size(), 1);
+            EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa))
+                << recorder.Texts().first().toStdString();
+            ExpectUntouched();
+        }
+        QDir(programa() + u"/versoes"_s).removeRecursively();
+    }
+}
+
+TEST_F(UpdateTest, WithoutAKeyUpdatesAreUnsignedAndSayItOnce)
+{
+    ScopedMessageCapture mensagens;
+    const TAtualizaVersaoResultado resultado = atualizaVersao(Entrada());
+    EXPECT_TRUE(resultado.Encerrar);
+    EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
+    EXPECT_FALSE(Baixados().contains(u"/versoes/pakumo/1.0.0.9.zip.sig"_s));
+    EXPECT_EQ(mensagens.Containing(u"atualizações sem assinatura"_s), 1);
+}
+
+TEST_F(UpdateTest, OnlyTheVersionPackageSuppliesTheProgram)
+{
+    // A companion archive that carries a program of the same name: the signed package decides.
+    stub.on("GET", u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"Pakumo", "intruso"}})});
+    const QByteArray pacote = Zip({{"Pakumo", ProgramaNovo}});
+    stub.on("GET", u"/versoes/pakumo/1.0.0.9.zip.sig"_s, HttpStub::Response{200, {}, chave.Sign(pacote)});
+    stub.on("GET", u"/versoes/pakumo/1.0.0.9.zip"_s, HttpStub::Response{200, {}, pacote});
+    TAtualizaVersaoEntrada entrada = Entrada();
+    entrada.Settings.ChavePublica = chave.PublicKeyBase64();
+    EXPECT_TRUE(atualizaVersao(entrada).Encerrar);
+    EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
+}
+
+TEST_F(UpdateTest, InstalledProgramKeepsThePermissionBitsOfTheOldOne)
+{
+    constexpr QFile::Permissions Bits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther | QFile::WriteGroup;
+    const auto bits = [](const QString &arquivo) { return QFile::permissions(arquivo) & Bits; };
+    for (const QFile::Permissions antes :
+         {QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                             QFile::ExeGroup),
+          QFile::Permissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                             QFile::ExeGroup)}) {
+        SCOPED_TRACE(static_cast<int>(antes));
+        Preparar();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QFile::setPermissions(programa() + u"/Pakumo"_s, antes));
+        ASSERT_EQ(bits(programa() + u"/Pakumo"_s), antes);
+        ASSERT_TRUE(atualizaVersao(Entrada()).Encerrar);
+        EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
+        EXPECT_EQ(bits(programa() + u"/Pakumo"_s), antes);
+        QFile::remove(programa() + u"/Pakumo.old"_s);
+        QDir(programa() + u"/versoes"_s).removeRecursively();
+    }
 }
 
 // ---- the progress window ----

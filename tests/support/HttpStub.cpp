@@ -1,8 +1,13 @@
 #include "HttpStub.h"
 
+#include "TestKeys.h"
+
 #include <QHash>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -12,21 +17,38 @@
 
 namespace pakumo::test {
 
-class HttpStubServer final : public QTcpServer
+// Plain TCP, or TLS with the given certificate; a TLS connection is handed over once encrypted.
+class HttpStubServer final : public QObject
 {
 public:
-    explicit HttpStubServer(HttpStub &owner)
+    HttpStubServer(HttpStub &owner, const LoopbackCertificate *certificate)
         : FOwner(owner)
     {
-        connect(this, &QTcpServer::newConnection, this, &HttpStubServer::accept);
+        if (certificate) {
+            auto *tls = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(QSslCertificate(certificate->CertificatePem));
+            configuration.setPrivateKey(QSslKey(certificate->KeyPem, QSsl::Ec));
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(configuration);
+            FServer = tls;
+        } else {
+            FServer = new QTcpServer(this);
+        }
+        connect(FServer, &QTcpServer::pendingConnectionAvailable, this, &HttpStubServer::accept);
     }
+
+    bool listen() { return FServer->listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return FServer->serverPort(); }
 
 private:
     void accept()
     {
-        while (QTcpSocket *socket = nextPendingConnection()) {
+        while (QTcpSocket *socket = FServer->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            if (socket->bytesAvailable() > 0)
+                read(socket);
         }
     }
 
@@ -89,21 +111,42 @@ private:
     }
 
     HttpStub &FOwner;
+    QTcpServer *FServer = nullptr;
     QHash<QTcpSocket *, QByteArray> FBuffers;
 };
 
-HttpStub::HttpStub()
-    : FThread(std::make_unique<QThread>())
+namespace {
+
+// One certificate for every HTTPS stub of the process: the program's requests use the default TLS
+// settings, and this certificate joins what they trust (nothing is switched off). One, because
+// certificates with the same name would shadow each other there.
+const LoopbackCertificate &TrustedCertificate()
 {
-    FServer = new HttpStubServer(*this);
+    static const LoopbackCertificate certificate = [] {
+        LoopbackCertificate made = MakeLoopbackCertificate();
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(QSslCertificate(made.CertificatePem));
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        return made;
+    }();
+    return certificate;
+}
+
+} // namespace
+
+HttpStub::HttpStub(Scheme scheme)
+    : FThread(std::make_unique<QThread>())
+    , FScheme(scheme)
+{
+    FServer = new HttpStubServer(*this, scheme == Scheme::Https ? &TrustedCertificate() : nullptr);
     FServer->moveToThread(FThread.get());
     FThread->start();
     bool listening = false;
     QMetaObject::invokeMethod(
         FServer,
         [this, &listening] {
-            listening = FServer->listen(QHostAddress::LocalHost, 0);
-            FPort = FServer->serverPort();
+            listening = FServer->listen();
+            FPort = FServer->port();
         },
         Qt::BlockingQueuedConnection);
     if (!listening) {
@@ -124,7 +167,9 @@ HttpStub::~HttpStub()
 
 QUrl HttpStub::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(FPort));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(FScheme == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(FPort));
 }
 
 void HttpStub::on(const QByteArray &method, const QString &path, const Response &response)

@@ -19,10 +19,17 @@ namespace pakumo::test {
 class HttpStubServer;
 
 // A loopback HTTP server on its own thread, standing in for the web services the program calls.
-// Every request it receives is recorded; unregistered routes answer 404.
+// Every request it receives is recorded; unregistered routes answer 404. As an HTTPS server it
+// presents a fresh self-signed certificate that this process's default TLS settings then trust.
 class HttpStub final
 {
 public:
+    enum class Scheme
+    {
+        Http,
+        Https
+    };
+
     struct Request
     {
         QByteArray method;
@@ -45,7 +52,7 @@ public:
 
     using Handler = std::function<Response(const Request &)>;
 
-    HttpStub();
+    explicit HttpStub(Scheme scheme = Scheme::Http);
     ~HttpStub();
     HttpStub(const HttpStub &) = delete;
     HttpStub &operator=(const HttpStub &) = delete;
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<QThread> FThread;
     HttpStubServer *FServer = nullptr;
     quint16 FPort = 0;
+    Scheme FScheme;
 };
 
 } // namespace pakumo::test

@@ -55,16 +55,17 @@ TEST_F(CEFConfigTest, FirstStartCreatesEveryKeyAndFolderAndCountsAsAScriptLoad)
         {u"Path Defines"_s, u"FrameWork"_s, QString()},
         {u"Path Defines"_s, u"Binary"_s, QString()},
         {u"Path Defines"_s, u"Locales"_s, cef->EngineLocalesDirPath()},
-        {u"Path Defines"_s, u"Cache"_s, folder + u"cache"_s},
-        {u"Path Defines"_s, u"Data User"_s, folder + u"User Data"_s},
+        {u"Path Defines"_s, u"Cache"_s, u"cache"_s}, // relative to the program folder
+        {u"Path Defines"_s, u"Data User"_s, u"User Data"_s},
         {u"Path Defines"_s, u"Log File"_s, QString()},
-        {u"Path Defines"_s, u"Log Console"_s, folder + u"LogTzapto/"_s},
+        {u"Path Defines"_s, u"Log Console"_s, u"LogTzapto/"_s},
         {u"Path Defines"_s, u"Auto Receiver attached"_s, u"-1"_s},
         {u"Path Defines"_s, u"Auto Receiver attached Path"_s, folder},
         {u"Tzapto Comp"_s, u"Ultima interação"_s,
          FormatDateTime(u"dd/mm/yy hh:nn:ss"_s, cef->PathJsUpdate())},
         {u"Tzapto Comp"_s, u"TZapto Versão"_s, u"3.2.0.0"_s},
-        {u"Tzapto Comp"_s, u"Caminho JS"_s, ZaptoDefaultJSUrl.toString()},
+        {u"Tzapto Comp"_s, u"Caminho JS"_s, QString()},
+        {u"Tzapto Comp"_s, u"Chave Publica JS"_s, QString()},
         {u"Tzapto Comp"_s, u"CEF4 Versão"_s, QString::fromLatin1(qWebEngineVersion())},
         {u"Tzapto Comp"_s, u"CHROME Versão"_s, QString::fromLatin1(qWebEngineChromiumVersion())},
         {u"Tzapto Comp"_s, u"Dlls"_s, u"libQt6WebEngineCore.so.6 / QtWebEngineProcess"_s},
@@ -163,6 +164,107 @@ TEST_F(CEFConfigTest, EnginePathInAMissingFolderStopsTheStart)
     EXPECT_TRUE(newEngine().StartMainProcess());
     EXPECT_TRUE(QFileInfo(missing).isDir());
     EXPECT_EQ(cef->EngineCachePath(), missing + u"cache"_s);
+}
+
+TEST_F(CEFConfigTest, ProgramFolderCanMove)
+{
+    const QString before = folder + u"antes/"_s;
+    const QString after = folder + u"depois/"_s;
+    const QString mine = folder + u"meus/"_s; // folders a person chose, outside the program folder
+    for (const QString &f : {before, after, mine})
+        ASSERT_TRUE(QDir().mkpath(f));
+    const auto write = [&](const QString &key, const QString &value) {
+        TIniFile(after + u"ConfTZapto.ini"_s).WriteString(u"Path Defines"_s, key, value);
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange; // the settings file found in the new folder
+        QString cache;
+        QString userData;
+    };
+    const std::vector<Case> cases = {
+        {"written here, then moved",
+         [&] {
+             TCEFConfig first(before + u"pakumo"_s);
+             first.StartMainProcess();
+             ASSERT_TRUE(QFile::rename(before + u"ConfTZapto.ini"_s, after + u"ConfTZapto.ini"_s));
+         },
+         u"cache"_s, u"User Data"_s},
+        {"older file with the old folder's absolute defaults",
+         [&] {
+             TIniFile(after + u"ConfTZapto.ini"_s)
+                 .WriteString(u"Informacao"_s, u"Aplicativo vinculado"_s, before + u"pakumo"_s);
+             write(u"Cache"_s, before + u"cache"_s);
+             write(u"Data User"_s, before + u"User Data"_s);
+             write(u"Log Console"_s, before + u"LogTzapto/"_s);
+         },
+         u"cache"_s, u"User Data"_s},
+        {"absolute paths a person wrote",
+         [&] {
+             write(u"Cache"_s, mine + u"cache"_s);
+             write(u"Data User"_s, mine + u"perfil"_s);
+         },
+         mine + u"cache"_s, mine + u"perfil"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cef.reset();
+        QDir(before).removeRecursively();
+        QDir(after).removeRecursively();
+        QDir().mkpath(before);
+        QDir().mkpath(after);
+        c.arrange();
+        QDir(before).removeRecursively(); // the old place is gone
+
+        cef = std::make_unique<TCEFConfig>(after + u"pakumo"_s);
+        ASSERT_TRUE(cef->StartMainProcess());
+
+        const auto inside = [&](const QString &path) {
+            return QDir::isAbsolutePath(path) ? path : after + path;
+        };
+        EXPECT_EQ(cef->EngineCachePath(), inside(c.cache));
+        EXPECT_EQ(cef->EngineUserDataPath(), inside(c.userData));
+        EXPECT_EQ(cef->LogConsole(), after + u"LogTzapto/"_s);
+        EXPECT_FALSE(QFileInfo::exists(before)) << "nothing is made at the old place";
+        const TIniFile ini(after + u"ConfTZapto.ini"_s);
+        EXPECT_EQ(ini.ReadString(u"Path Defines"_s, u"Cache"_s), c.cache);
+        EXPECT_EQ(ini.ReadString(u"Path Defines"_s, u"Data User"_s), c.userData);
+        EXPECT_EQ(ini.ReadString(u"Path Defines"_s, u"Log Console"_s), u"LogTzapto/"_s);
+    }
+}
+
+TEST_F(CEFConfigTest, ScriptAddressComesFromTheOptionOrTheSettingsFile)
+{
+    const QString company = u"https://loja.example/robo/js.abr"_s;
+    const QString option = u"https://outra.example/js.abr"_s;
+    struct Case
+    {
+        const char *what;
+        QString stored; // null: no key
+        QString option;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"new settings file", QString(), QString(), QString()},
+        {"the company's address", company, QString(), company},
+        {"the address older versions wrote by default",
+         u"https://raw.githubusercontent.com/pakumo/pakumo/main/sim/js.abr"_s, QString(), QString()},
+        {"an option wins and is kept", company, option, option},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cef.reset();
+        QFile::remove(iniPath);
+        if (!c.stored.isNull())
+            TIniFile(iniPath).WriteString(u"Tzapto Comp"_s, u"Caminho JS"_s, c.stored);
+        newEngine().SetJSUrl(c.option);
+        ASSERT_TRUE(cef->StartMainProcess());
+        EXPECT_EQ(cef->JSUrl(), c.expected);
+        EXPECT_EQ(TIniFile(iniPath).ReadString(u"Tzapto Comp"_s, u"Caminho JS"_s, u"<missing>"_s),
+                  c.expected);
+    }
 }
 
 TEST_F(CEFConfigTest, EnginePathsCannotChangeAfterTheStart)

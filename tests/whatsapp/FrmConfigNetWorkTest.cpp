@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -321,6 +322,57 @@ TEST_F(NetWorkFixture, ValuesTheBrowserCannotApplyFailWithoutSaving)
         EXPECT_TRUE(browser.Applied() == TNetworkSettings());
         EXPECT_TRUE(networkSection().isEmpty());
         EXPECT_EQ(reloads, 0);
+        // The operator sees why, not only the log.
+        ASSERT_FALSE(boxes.Requests().empty());
+        const TMessageBoxRequest shown = boxes.Requests().back();
+        EXPECT_EQ(shown.Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(shown.Text.startsWith(NetApplyFailedText)) << str(shown.Text);
+        EXPECT_GT(shown.Text.size(), NetApplyFailedText.size());
+    }
+}
+
+// Kept in the lists (each index is the browser's value) but greyed out: the engine cannot apply
+// them, so the operator cannot pick them.
+TEST_F(NetWorkFixture, TypesTheEngineCannotApplyAreNotOffered)
+{
+    TFrmConfigNetWork form;
+    const auto enabled = [](const QComboBox *box) {
+        QList<bool> list;
+        const auto *model = qobject_cast<const QStandardItemModel *>(box->model());
+        for (int i = 0; i < box->count(); ++i)
+            list << model->item(i)->isEnabled();
+        return list;
+    };
+    EXPECT_EQ(enabled(form.ProxyTypeCbx), (QList<bool>{true, false, true, true, false}));
+    EXPECT_EQ(enabled(form.ProxySchemeCb), (QList<bool>{true, false, true}));
+}
+
+// The window is 450 x 412 and nothing in it is cut: the two-line bypass label shows whole, accents
+// included.
+TEST_F(NetWorkFixture, OpensAtItsSizeWithEveryLabelWhole)
+{
+    TFrmConfigNetWork form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), QSize(450, 412));
+    const QLabel *bypass = form.ProxyByPassListLbl;
+    EXPECT_GE(bypass->height(), bypass->heightForWidth(bypass->width()));
+    EXPECT_GE(bypass->height(), 2 * bypass->fontMetrics().height());
+    for (const QWidget *child : form.findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->parentWidget() != &form)
+            continue;
+        SCOPED_TRACE(child->metaObject()->className());
+        EXPECT_TRUE(form.rect().contains(child->geometry()));
+        EXPECT_GE(child->height(), child->minimumSizeHint().height());
+    }
+    for (const QLabel *label : form.findChildren<QLabel *>()) {
+        SCOPED_TRACE(str(label->text()));
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed);
+        if (!label->wordWrap()) {
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include "ZaptoEngineFixture.h"
 
+#include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "support/HttpStub.h"
+#include "support/TestKeys.h"
 #include "whatsapp/ZaptoJS.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using pakumo::test::Ed25519TestKey;
 using pakumo::test::HttpStub;
 
 namespace {
@@ -53,6 +56,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray flipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    return bytes;
+}
+
+// The script is published over HTTPS (a loopback server with a certificate this process trusts)
+// and signed with a key of the test; the settings file holds its public half.
 class ZaptoJSTest : public ZaptoEngineFixture
 {
 protected:
@@ -67,13 +78,39 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(savedCurrent); }
 
-    void start()
+    // A new program run; a null publicKey stands for the test's key.
+    void start(const QString &url = QString(), const QString &publicKey = QString())
     {
-        newEngine().SetJSUrl(stub.baseUrl().toString() + u"/js.abr"_s);
+        cef.reset();
+        TIniFile(iniPath).WriteString(u"Tzapto Comp"_s, u"Chave Publica JS"_s,
+                                      publicKey.isNull() ? key.PublicKeyBase64() : publicKey);
+        newEngine().SetJSUrl(url.isEmpty() ? scriptUrl() : url);
         cef->StartMainProcess();
     }
 
-    void serve(const QByteArray &body) { stub.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, body}); }
+    QString scriptUrl() const { return stub.baseUrl().toString() + u"/js.abr"_s; }
+
+    // The script and its signature by the test's key.
+    void serve(const QByteArray &body) { serve(stub, body, key.Sign(body)); }
+    static void serve(HttpStub &server, const QByteArray &body, const QByteArray &signature)
+    {
+        server.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, body});
+        server.on("GET", u"/js.abr.sig"_s, HttpStub::Response{200, {}, signature});
+    }
+
+    void overdue() { cef->SetPathJsUpdate(QDateTime::currentDateTime().addSecs(-60 * 60)); }
+
+    // The driver log so far; the next look starts afresh.
+    QString takeLog() const
+    {
+        QString log;
+        const QDir logs(cef->LogConsole());
+        for (const QString &file : logs.entryList(QDir::Files)) {
+            log += QString::fromLatin1(readFile(logs.filePath(file)));
+            QFile::remove(logs.filePath(file));
+        }
+        return log;
+    }
 
     int downloads() const
     {
@@ -86,7 +123,8 @@ protected:
     QString pathJs() const { return folder + u"js.abr"_s; }
     QString downloaded() const { return elsewhere.path() + u"/js.abr"_s; }
 
-    HttpStub stub;
+    HttpStub stub{HttpStub::Scheme::Https};
+    Ed25519TestKey key;
     QTemporaryDir elsewhere; // the process's current folder, not the program folder
     QString savedCurrent;
     TMessageBoxRecorder boxes;
@@ -224,7 +262,7 @@ TEST_F(ZaptoJSTest, IncompatibleVersionStopsEveryLaterScript)
     }
 }
 
-TEST_F(ZaptoJSTest, OverdueRefreshWithAValidScriptHeldKeepsIt)
+TEST_F(ZaptoJSTest, OverdueRefreshWithAVerifiedScriptReplacesTheHeldOne)
 {
     const QStringList held = makeScript(1400, {}, u"local"_s);
     writeFile(pathJs(), scriptBytes(held));
@@ -234,73 +272,138 @@ TEST_F(ZaptoJSTest, OverdueRefreshWithAValidScriptHeldKeepsIt)
     std::vector<QObject *> updates;
     js.OnUpdateJS = [&](QObject *sender) { updates.push_back(sender); };
 
-    const QByteArray fresh = scriptBytes(makeScript(1500, {}, u"web"_s));
-    serve(fresh);
-    writeFile(pathJs(), "estragado"); // whatever the file holds now, the held script wins
+    const QStringList fresh = makeScript(1500, {}, u"web"_s);
+    serve(scriptBytes(fresh));
     cef->SetPathJsUpdate(QDateTime::currentDateTime().addSecs(-51 * 60));
     ASSERT_TRUE(cef->PathJsOverdue());
 
     EXPECT_TRUE(js.UpdateNow());
 
     EXPECT_EQ(downloads(), 1);
-    EXPECT_EQ(readFile(downloaded()), fresh);
-    EXPECT_EQ(js.JSScript(), held);
+    EXPECT_EQ(js.JSScript(), fresh);
     EXPECT_TRUE(js.Ready());
-    EXPECT_EQ(readFile(pathJs()), (held.join(u"\n"_s) + u"\n"_s).toUtf8());
+    // The exact signed bytes, beside the program, whatever the current folder.
+    EXPECT_EQ(readFile(pathJs()), scriptBytes(fresh));
+    EXPECT_FALSE(QFile::exists(downloaded()));
     EXPECT_EQ(updates, std::vector<QObject *>{&js});
     EXPECT_FALSE(cef->PathJsOverdue());
 }
 
-TEST_F(ZaptoJSTest, DownloadGoesToTheCurrentFolderAndIsReadFromTheProgramFolder)
+TEST_F(ZaptoJSTest, WithoutALocalFileTheFirstLoadComesFromTheWeb)
 {
     const QStringList published = makeScript(1450, {}, u"publicado"_s);
     serve(scriptBytes(published));
-
-    // Run from elsewhere: the download lands beside the current folder, nothing is loaded.
-    {
-        const TZaptoJS js;
-        EXPECT_FALSE(js.Ready());
-        EXPECT_EQ(readFile(downloaded()), scriptBytes(published));
-        EXPECT_FALSE(QFile::exists(pathJs()));
-    }
-    // Run from the program folder: the following local load reads the download.
-    QDir::setCurrent(folder);
     const TZaptoJS js;
     EXPECT_TRUE(js.Ready());
     EXPECT_EQ(js.JSScript(), published);
-    EXPECT_EQ(downloads(), 2);
+    EXPECT_EQ(readFile(pathJs()), scriptBytes(published));
+    EXPECT_FALSE(QFile::exists(downloaded()));
+    EXPECT_EQ(downloads(), 1);
 }
 
-TEST_F(ZaptoJSTest, FailedDownloadIsSilentAndChangesNothing)
+TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
 {
-    writeFile(pathJs(), scriptBytes(makeScript(1400)));
-    TZaptoJS js;
-    ASSERT_TRUE(js.Ready());
-    js.SetAutoUpdateTimeOut(1);
-    writeFile(downloaded(), "anterior");
+    // The held script comes from a file with Windows line ends, so any rewrite would show.
+    const QStringList held = makeScript(1400, {}, u"local"_s);
+    const QByteArray heldBytes = scriptBytes(held);
+    const QByteArray fresh = scriptBytes(makeScript(1500, {}, u"web"_s));
+    const QByteArray signature = key.Sign(fresh);
+    const Ed25519TestKey otherKey;
+    HttpStub plain; // the same script, correctly signed, over plain HTTP
+    serve(plain, fresh, signature);
+    HttpStub::Response silent;
+    silent.silent = true;
 
     struct Case
     {
         const char *what;
-        HttpStub::Response response;
+        std::function<void()> arrange; // after the default: the signed script over HTTPS, our key
+        QString logged;                // part of the driver log's line; empty: the refresh is used
     };
-    HttpStub::Response silent;
-    silent.silent = true;
     const std::vector<Case> cases = {
-        {"not found", HttpStub::Response{404, {}, "nada"}},
-        {"server error", HttpStub::Response{500, {}, "erro"}},
-        {"empty answer", HttpStub::Response{200, {}, ""}},
-        {"no answer within the time-out", silent},
+        {"good signature", [] {}, QString()},
+        {"signed by another key", [&] { start(QString(), otherKey.PublicKeyBase64()); },
+         u"a assinatura nao confere"_s},
+        {"one byte of the script flipped", [&] { serve(stub, flipped(fresh, 700), signature); },
+         u"a assinatura nao confere"_s},
+        {"one byte of the signature flipped", [&] { serve(stub, fresh, flipped(signature, 10)); },
+         u"a assinatura nao confere"_s},
+        {"signature cut short", [&] { serve(stub, fresh, signature.left(63)); }, u"63 bytes"_s},
+        {"no .sig published",
+         [&] {
+             stub.on("GET", u"/js.abr.sig"_s, HttpStub::Response{404, {}, "nada"});
+         },
+         u"falha ao baixar a assinatura "_s + scriptUrl() + u".sig"_s},
+        {"http: address", [&] { start(plain.baseUrl().toString() + u"/js.abr"_s); }, u"nao e https"_s},
+        {"file: address", [&] { start(QUrl::fromLocalFile(folder + u"outro.abr"_s).toString()); },
+         u"nao e https"_s},
+        {"no key configured", [&] { start(QString(), u""_s); }, u"nenhuma chave publica"_s},
+        {"key that is no key", [&] { start(QString(), u"bm8ga2V5"_s); }, u"Base64 de 32 bytes"_s},
+        {"script not found",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{404, {}, "nada"});
+         },
+         u"falha ao baixar "_s + scriptUrl()},
+        {"server error",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{500, {}, "erro"});
+         },
+         u"falha ao baixar "_s + scriptUrl()},
+        {"empty answer",
+         [&] {
+             stub.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, ""});
+         },
+         u"resposta vazia"_s},
+        {"no answer within the time-out", [&] { stub.on("GET", u"/js.abr"_s, silent); },
+         u"sem resposta em 1 s"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        stub.on("GET", u"/js.abr"_s, c.response);
-        cef->SetPathJsUpdate(QDateTime::currentDateTime().addSecs(-60 * 60));
-        EXPECT_TRUE(js.UpdateNow()); // the held script still counts
+        start();
+        serve(stub, fresh, signature);
+        c.arrange();
+        writeFile(pathJs(), heldBytes);
+        TZaptoJS js;
+        js.SetAutoUpdateTimeOut(1);
+        ASSERT_EQ(js.JSScript(), held);
+        cef->SetLogConsoleActive(true);
+        takeLog();
+        overdue();
+
+        EXPECT_TRUE(js.UpdateNow());
+
         EXPECT_TRUE(js.Ready());
-        EXPECT_EQ(readFile(downloaded()), "anterior");
+        const QString log = takeLog();
+        if (c.logged.isEmpty()) {
+            EXPECT_EQ(js.JSScript().size(), 1500);
+            EXPECT_EQ(readFile(pathJs()), fresh);
+            EXPECT_FALSE(log.contains(u"Script JS nao atualizado"_s)) << log.toStdString();
+        } else {
+            EXPECT_EQ(js.JSScript(), held);
+            EXPECT_EQ(readFile(pathJs()), heldBytes);
+            EXPECT_TRUE(log.contains(u"Script JS nao atualizado: "_s)) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(downloaded()));
     }
+    // A refused address is never fetched from.
+    EXPECT_TRUE(plain.requests().isEmpty());
     EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(ZaptoJSTest, WithoutAnAddressNothingIsDownloaded)
+{
+    writeFile(pathJs(), scriptBytes(makeScript(1400)));
+    serve(scriptBytes(makeScript(1500)));
+    cef.reset();
+    TIniFile(iniPath).WriteString(u"Tzapto Comp"_s, u"Caminho JS"_s, QString());
+    newEngine().StartMainProcess();
+    ASSERT_EQ(cef->JSUrl(), QString());
+    overdue();
+    TZaptoJS js;
+    EXPECT_TRUE(js.Ready());
+    EXPECT_EQ(js.JSScript().size(), 1400);
+    EXPECT_EQ(downloads(), 0);
 }
 
 TEST_F(ZaptoJSTest, WithoutAutoUpdateOnlyTheLocalFileCounts)
