@@ -82,7 +82,7 @@ void TfrmPrincipal::CreateZapto()
     Zapto1->Config()->SetAutoDelay(0);
     Zapto1->AjustNumber()->SetLengthPhone(8);
     Zapto1->AjustNumber()->SetDDIDefault(55);
-    Zapto1->SetFormQrCodeType(Ft_Http);
+    Zapto1->SetFormQrCodeType(TipoQrCode());
     if (!FOpcoes.WhatsAppUrl.isEmpty())
         Zapto1->SetWhatsAppUrl(FOpcoes.WhatsAppUrl);
     Zapto1->OnGetUnReadMessages = [this](const TChatList &Chats) { Zapto1GetUnReadMessages(Chats); };
@@ -90,6 +90,13 @@ void TfrmPrincipal::CreateZapto()
     Zapto1->OnGetMyNumber = [this](QObject *) { Zapto1GetMyNumber(); };
     Zapto1->OnGetStatus = [this](QObject *) { Zapto1GetStatus(); };
     Zapto1->Loaded();
+}
+
+TFormQrCodeType TfrmPrincipal::TipoQrCode() const
+{
+    // Without a display the login code goes to OnGetQrCode alone (printed for a terminal); the
+    // desktop shows the page itself.
+    return FOpcoes.SemTela ? Ft_None : Ft_Http;
 }
 
 void TfrmPrincipal::CreateDialogo()
@@ -141,6 +148,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
     // The driver's shutdown asks the operator first; a No keeps the window open.
     try {
         Zapto1->ShutDown(true);
+        LogServico(u"Navegador encerrado; programa finalizando"_s);
         event->accept();
     } catch (const EPakumoAbort &) {
         event->ignore();
@@ -177,7 +185,7 @@ void TfrmPrincipal::SpeedButton1Click()
         }
 
         if (!Zapto1->Auth(false)) {
-            Zapto1->SetFormQrCodeType(Ft_Http);
+            Zapto1->SetFormQrCodeType(TipoQrCode());
             Zapto1->FormQrCodeStart(true);
         }
         if (!Zapto1->FormQrCodeShowing())
@@ -304,8 +312,11 @@ void TfrmPrincipal::DescarregarLog()
         std::lock_guard trava(FLogTrava);
         linhas.swap(FLogPendente);
     }
-    for (const QString &linha : std::as_const(linhas))
+    for (const QString &linha : std::as_const(linhas)) {
         Memo1->appendPlainText(linha);
+        if (OnLinhaLog)
+            OnLinhaLog(linha);
+    }
 }
 
 void TfrmPrincipal::MostrarImagem(const QByteArray &imagem)
