@@ -21,6 +21,7 @@
   const $ = (id) => document.getElementById(id);
 
   let qrReference = 0;
+  let qrPayload = '';
   let qrTimer = null;
   let autoLoginTimer = null;
   let titleTimer = null;
@@ -42,7 +43,7 @@
 
   function drawQr() {
     const canvas = $('qr-canvas');
-    if (canvas) window.SimQrCode.draw(canvas, 'pakumo-sim:' + M.Conn.me + ':' + qrReference);
+    if (canvas) qrPayload = window.SimQrCode.draw(canvas, 'pakumo-sim:' + M.Conn.me + ':' + qrReference);
   }
 
   function showLogin() {
@@ -77,6 +78,7 @@
     clearTimeout(autoLoginTimer);
     const canvas = $('qr-canvas');
     if (canvas) canvas.remove();
+    qrPayload = '';
     $('landing').hidden = true;
     $('app').hidden = false;
   }
@@ -428,6 +430,8 @@
     // A number the server reports as not on WhatsApp.
     setWithoutWhatsApp: (number) => M.noWhatsApp.add(M.Util.toChatId(number)),
     qrReference: () => qrReference,
+    // The text the login code on the page holds; '' while none is shown.
+    qrPayload: () => qrPayload,
   });
 
   // -------------------------------------------------------------------------------------------

@@ -1,12 +1,13 @@
-// Draws the login code: a QR-shaped symbol (finder, timing and alignment patterns around data
-// modules) whose data modules come from a seeded generator, so one reference always gives the same
-// picture. It is not decodable; the driver only captures and shows it.
+// Draws the login code: a real QR code (Debian's node-qrcode-generator, loaded by the page before
+// this file as qrcode-generator.js) holding a text shaped like the real client's login payload,
+// derived from the reference so that one reference always gives the same code. The app's mark sits
+// in the middle, as on the real code; the error correction carries it.
 (function () {
   'use strict';
 
-  const MODULES = 45; // a version 7 symbol
+  const SIZE = 371; // pixels, the capture's size the driver has always had
   const QUIET = 4; // quiet zone, in modules
-  const SCALE = 7; // pixels per module
+  const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 
   // Mulberry32: small, fast and the same in every browser.
   function generator(seed) {
@@ -29,89 +30,63 @@
     return hash >>> 0;
   }
 
-  // The module grid: true is dark. Fixed patterns first, data in the remaining cells.
-  function buildMatrix(reference) {
-    const n = MODULES;
-    const dark = Array.from({ length: n }, () => new Array(n).fill(false));
-    const fixed = Array.from({ length: n }, () => new Array(n).fill(false));
-
-    function finder(row, col) {
-      for (let r = -1; r <= 7; r += 1) {
-        for (let c = -1; c <= 7; c += 1) {
-          const y = row + r;
-          const x = col + c;
-          if (y < 0 || x < 0 || y >= n || x >= n) continue;
-          const ring = Math.max(Math.abs(r - 3), Math.abs(c - 3));
-          dark[y][x] = ring !== 2 && ring !== 4;
-          fixed[y][x] = true;
-        }
-      }
-    }
-
-    function alignment(row, col) {
-      for (let r = -2; r <= 2; r += 1) {
-        for (let c = -2; c <= 2; c += 1) {
-          const ring = Math.max(Math.abs(r), Math.abs(c));
-          dark[row + r][col + c] = ring !== 1;
-          fixed[row + r][col + c] = true;
-        }
-      }
-    }
-
-    finder(0, 0);
-    finder(0, n - 7);
-    finder(n - 7, 0);
-    for (let i = 8; i < n - 8; i += 1) {
-      dark[6][i] = dark[i][6] = i % 2 === 0;
-      fixed[6][i] = fixed[i][6] = true;
-    }
-    for (const row of [6, 22, 38]) {
-      for (const col of [6, 22, 38]) {
-        if (!fixed[row][col]) alignment(row, col);
-      }
-    }
-
+  // "2@<ref>,<key>,<key>,<id>": the real payload's shape and length, base64 pieces from the seed.
+  function payload(reference) {
     const random = generator(seedOf(reference));
-    for (let y = 0; y < n; y += 1) {
-      for (let x = 0; x < n; x += 1) {
-        if (!fixed[y][x]) dark[y][x] = random() < 0.5;
-      }
-    }
-    return dark;
+    const piece = (n) => Array.from({ length: n }, () => ALPHABET[Math.floor(random() * 64)]).join('');
+    return '2@' + piece(86) + ',' + piece(43) + '=,' + piece(43) + '=,' + piece(23) + '=';
   }
 
-  // Paints the code for reference on canvas and returns the canvas.
+  function library() {
+    if (typeof window.qrcode !== 'function') {
+      throw new Error('qrcode-generator.js não carregou: instale o pacote Debian node-qrcode-generator');
+    }
+    return window.qrcode;
+  }
+
+  // The module grid for text: true is dark.
+  function buildMatrix(text) {
+    const code = library()(0, 'Q');
+    code.addData(text, 'Byte');
+    code.make();
+    const n = code.getModuleCount();
+    return Array.from({ length: n }, (_, y) => Array.from({ length: n }, (_, x) => code.isDark(y, x)));
+  }
+
+  // Paints the code for reference on canvas and returns the text it holds.
   function draw(canvas, reference) {
-    const matrix = buildMatrix(reference);
-    const size = (MODULES + 2 * QUIET) * SCALE;
-    canvas.width = size;
-    canvas.height = size;
+    const text = payload(reference);
+    const matrix = buildMatrix(text);
+    const n = matrix.length;
+    canvas.width = SIZE;
+    canvas.height = SIZE;
     const g = canvas.getContext('2d');
     g.fillStyle = '#ffffff';
-    g.fillRect(0, 0, size, size);
+    g.fillRect(0, 0, SIZE, SIZE);
     g.fillStyle = '#122e31';
-    for (let y = 0; y < MODULES; y += 1) {
-      for (let x = 0; x < MODULES; x += 1) {
-        if (matrix[y][x]) g.fillRect((x + QUIET) * SCALE, (y + QUIET) * SCALE, SCALE, SCALE);
+    // Module edges on whole pixels, so the code stays sharp at a size that is no multiple of it.
+    const edge = (i) => Math.round(((i + QUIET) * SIZE) / (n + 2 * QUIET));
+    for (let y = 0; y < n; y += 1) {
+      for (let x = 0; x < n; x += 1) {
+        if (matrix[y][x]) g.fillRect(edge(x), edge(y), edge(x + 1) - edge(x), edge(y + 1) - edge(y));
       }
     }
-    // The app's mark in the middle, as the real login code carries it.
-    const centre = size / 2;
+    const centre = SIZE / 2;
     g.fillStyle = '#ffffff';
-    g.beginPath();
-    g.arc(centre, centre, 30, 0, 2 * Math.PI);
-    g.fill();
-    g.fillStyle = '#25d366';
     g.beginPath();
     g.arc(centre, centre, 24, 0, 2 * Math.PI);
     g.fill();
-    g.strokeStyle = '#ffffff';
-    g.lineWidth = 4;
+    g.fillStyle = '#25d366';
     g.beginPath();
-    g.arc(centre, centre, 13, 0.75 * Math.PI, 2.6 * Math.PI);
+    g.arc(centre, centre, 19, 0, 2 * Math.PI);
+    g.fill();
+    g.strokeStyle = '#ffffff';
+    g.lineWidth = 3;
+    g.beginPath();
+    g.arc(centre, centre, 10, 0.75 * Math.PI, 2.6 * Math.PI);
     g.stroke();
-    return canvas;
+    return text;
   }
 
-  window.SimQrCode = Object.freeze({ draw, buildMatrix, MODULES });
+  window.SimQrCode = Object.freeze({ draw, buildMatrix, payload, SIZE });
 })();

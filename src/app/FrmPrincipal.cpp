@@ -84,7 +84,7 @@ void TfrmPrincipal::CreateZapto()
     Zapto1->Config()->SetAutoDelay(0);
     Zapto1->AjustNumber()->SetLengthPhone(8);
     Zapto1->AjustNumber()->SetDDIDefault(55);
-    Zapto1->SetFormQrCodeType(Ft_Http);
+    Zapto1->SetFormQrCodeType(TipoQrCode());
     if (!FOpcoes.WhatsAppUrl.isEmpty())
         Zapto1->SetWhatsAppUrl(FOpcoes.WhatsAppUrl);
     Zapto1->OnGetUnReadMessages = [this](const TChatList &Chats) { Zapto1GetUnReadMessages(Chats); };
@@ -98,6 +98,13 @@ void TfrmPrincipal::CreateZapto()
     };
     Zapto1->MayReloadNow = [this] { return !Fgestor || Fgestor->Ocioso(); };
     Zapto1->Loaded();
+}
+
+TFormQrCodeType TfrmPrincipal::TipoQrCode() const
+{
+    // Without a display the login code goes to OnGetQrCode alone (printed for a terminal); the
+    // desktop shows the page itself.
+    return FOpcoes.SemTela ? Ft_None : Ft_Http;
 }
 
 void TfrmPrincipal::CreateDialogo()
@@ -149,6 +156,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
     // The driver's shutdown asks the operator first; a No keeps the window open.
     try {
         Zapto1->ShutDown(true);
+        LogServico(u"Navegador encerrado; programa finalizando"_s);
         event->accept();
     } catch (const EPakumoAbort &) {
         event->ignore();
@@ -185,7 +193,7 @@ void TfrmPrincipal::SpeedButton1Click()
         }
 
         if (!Zapto1->Auth(false)) {
-            Zapto1->SetFormQrCodeType(Ft_Http);
+            Zapto1->SetFormQrCodeType(TipoQrCode());
             Zapto1->FormQrCodeStart(true);
         }
         if (!Zapto1->FormQrCodeShowing())
@@ -313,8 +321,11 @@ void TfrmPrincipal::DescarregarLog()
         std::lock_guard trava(FLogTrava);
         linhas.swap(FLogPendente);
     }
-    for (const QString &linha : std::as_const(linhas))
+    for (const QString &linha : std::as_const(linhas)) {
         Memo1->appendPlainText(linha);
+        if (OnLinhaLog)
+            OnLinhaLog(linha);
+    }
 }
 
 void TfrmPrincipal::MostrarImagem(const QByteArray &imagem)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/OpcoesPrograma.h"
+#include "whatsapp/ZaptoTypes.h"
 
 #include <QMainWindow>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <mutex>
@@ -82,6 +85,8 @@ public:
 
     // Appends one line to the log; callable from any thread (the append runs on the window's).
     void AdicionarLog(const QString &linha);
+    // Each line as the log gets it, on the window's thread (a run without a display prints them).
+    std::function<void(const QString &linha)> OnLinhaLog;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,6 +96,7 @@ private:
     void BuildLayout();
     void CreateZapto();
     void CreateDialogo();
+    TFormQrCodeType TipoQrCode() const;
     void FormShow();
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QString &sucesso);
     void MostrarImagem(const QByteArray &imagem);

@@ -12,6 +12,7 @@ const QString kWhatsApp = u"--whatsapp-url"_s;
 const QString kScript = u"--js-url"_s;
 const QString kSair = u"--exit-after-start"_s;
 const QString kServico = u"--start-service"_s;
+const QString kSemTela = u"--headless"_s;
 const QString kRelogio = u"--clock"_s;
 const QString kInatividade = u"--inactivity-ms"_s;
 const QString kSimultaneos = u"--simultaneos"_s;
@@ -95,6 +96,9 @@ TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
             opcoes.SairAposIniciar = true;
         } else if (arg == kServico) {
             opcoes.IniciarServico = true;
+        } else if (arg == kSemTela) {
+            opcoes.SemTela = true;
+            opcoes.IniciarServico = true;
         } else if (arg == u"--help"_s || arg == u"-h"_s) {
             opcoes.Ajuda = true;
         }
@@ -112,6 +116,8 @@ QString AjudaOpcoesPrograma()
            "  --exit-after-start    inicia e sai (também sem tela)\n"
            "  --start-service       pressiona \"Iniciar serviço\" ao abrir; sem tela, segue atendendo\n"
            "                        até ser encerrado\n"
+           "  --headless            sem tela (serviço do sistema): inicia o serviço, escreve o log e o\n"
+           "                        QR code de login na saída padrão e encerra com SIGTERM/SIGINT\n"
            "  --clock HH:MM:SS      a hora do dia que o robô vê, fixa (para testar o horário de\n"
            "                        atendimento)\n"
            "  --inactivity-ms N     tempo de inatividade das conversas em ms (padrão: 300000)\n"

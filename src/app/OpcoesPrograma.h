@@ -21,6 +21,10 @@ struct TOpcoesPrograma final
     // Press "Iniciar serviço" once the window shows; without a display the program then keeps
     // serving until it is ended, and message boxes go to the log instead of waiting for a person.
     bool IniciarServico = false;
+    // --headless: no display at all (offscreen platform, no window shown), the service started as
+    // with --start-service, the log and the login code on standard output, SIGTERM/SIGINT close
+    // the program as "Sair" does.
+    bool SemTela = false;
     // The time of day the dialogue sees, held fixed (for trying business hours); invalid: the real one.
     QTime Relogio;
     // Limits of the conversation managers "Iniciar serviço" creates.

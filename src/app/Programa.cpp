@@ -2,6 +2,7 @@
 
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
+#include "SemTela.h"
 #include "bot/BotManager.h"
 #include "data/BotDAO.h"
 #include "services/AtualizaVersao.h"
@@ -12,6 +13,7 @@
 #include "whatsapp/CEFConfig.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -146,14 +148,17 @@ int ExecutarPrograma(int argc, char *argv[])
         return 2;
     }
 
+    // Before anything reads the platform: the application object and the engine's flags.
+    if (opcoes.SemTela)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool semTela = PlataformaSemTela(args);
     PrepararMotor(semTela);
 
     // The browser engine's process check comes before anything else.
+    const QString arquivoPrograma = opcoes.ArquivoPrograma(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath());
     std::unique_ptr<TCEFConfig> motor;
     try {
-        motor = std::make_unique<TCEFConfig>(
-            opcoes.ArquivoPrograma(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath()));
+        motor = std::make_unique<TCEFConfig>(arquivoPrograma);
         if (!opcoes.JSUrl.isEmpty())
             motor->SetJSUrl(opcoes.JSUrl);
         if (!motor->StartMainProcess())
@@ -184,7 +189,12 @@ int ExecutarPrograma(int argc, char *argv[])
         {
             TPrograma programa(opcoes);
             const auto estado = EstadoNoSinal(programa.Janela());
-            programa.Janela().show();
+            std::unique_ptr<TSemTela> servico;
+            if (opcoes.SemTela)
+                servico = std::make_unique<TSemTela>(
+                    programa.Janela(), QFileInfo(arquivoPrograma).dir().filePath(u"qrcode-login.png"_s));
+            else
+                programa.Janela().show();
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             if (sair)
                 QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });

@@ -129,6 +129,13 @@ TEST(OpcoesPrograma, ServiceOptionsHaveTheInstalledDefaultsAndRefuseBadValues)
 {
     const TOpcoesPrograma padrao = LerOpcoesPrograma({u"Pakumo"_s});
     EXPECT_FALSE(padrao.IniciarServico);
+    EXPECT_FALSE(padrao.SemTela);
+    // A system service: no display, and the service starts by itself.
+    const TOpcoesPrograma servico = LerOpcoesPrograma({u"Pakumo"_s, u"--headless"_s});
+    EXPECT_TRUE(servico.SemTela);
+    EXPECT_TRUE(servico.IniciarServico);
+    EXPECT_FALSE(servico.SairAposIniciar);
+    EXPECT_TRUE(AjudaOpcoesPrograma().contains(u"--headless"_s));
     EXPECT_FALSE(padrao.Relogio.isValid());
     EXPECT_EQ(padrao.Simultaneos, 20);
     EXPECT_EQ(padrao.TempoInatividade, 300000);

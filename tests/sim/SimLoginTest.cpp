@@ -2,6 +2,7 @@
 // counts, and the login kept across visits until the driver logs out.
 #include "SimPageFixture.h"
 
+#include "services/QrCodeTerminal.h"
 #include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/QrCodeRecords.h"
 
@@ -30,7 +31,13 @@ TEST_F(SimLoginTest, LoggedOutPageShowsALoginCodeTheDriverDecodes)
     EXPECT_TRUE(code.Tags().contains(TQR_Data));
     EXPECT_TRUE(code.result()->AQrCodeSucess());
     EXPECT_TRUE(code.result()->AImageDif());
-    EXPECT_GT(code.result()->AQrCodeImage().width(), 200);
+    EXPECT_EQ(code.result()->AQrCodeImage().size(), QSize(371, 371));
+    EXPECT_GT(code.result()->AQrCode().size(), 3000);
+    // A real code: its text is the payload the page drew, shaped like the real client's.
+    const QString payload = run(u"SIM.qrPayload()"_s).toString();
+    EXPECT_TRUE(payload.startsWith(u"2@"_s)) << payload.toStdString();
+    EXPECT_EQ(payload.count(u','), 3) << payload.toStdString();
+    EXPECT_EQ(TQrCodeTerminal::Ler(code.result()->AQrCodeImage()), payload);
 
     // The same code again is recognised as unchanged.
     run(kCaptureForm);

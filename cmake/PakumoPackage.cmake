@@ -1,0 +1,30 @@
+# The Debian package (scripts/package): the program in /opt/pakumo, the systemd unit running it
+# headless as its own user, the maintainer scripts that create that user and /var/lib/pakumo.
+# Only the program is installed; tests, benches and the stand-in stay out of the package.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(TARGETS Pakumo RUNTIME DESTINATION opt/pakumo)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/pakumo.service DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION usr/share/doc/pakumo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pakumo)
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Pakumo <suporte@pakumo.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zelmi, robô de atendimento pelo WhatsApp para entregas de motoboy")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no library link shows them: the browser's process, the MySQL driver, Qt's
+# translations and picture formats; adduser for the maintainer scripts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "adduser, libqt6webenginecore6-bin, libqt6sql6-mysql, qt6-translations-l10n, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/packaging/postinst
+  ${PROJECT_SOURCE_DIR}/packaging/prerm
+  ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

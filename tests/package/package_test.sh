@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Debian package as far as it can be tried without installing it: built with CPack, its
+# dependencies and files, its maintainer scripts and unit, and the program started headless from
+# an extracted copy. Usage: package_test.sh <build folder>
+set -euo pipefail
+build="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+check() { # description, then the command that must succeed
+  local what="$1"; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
+debs=("$tmp"/pkg/pakumo_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no package built"; ls -R "$tmp/pkg"; exit 1; }
+deb="${debs[0]}"
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+for dep in adduser libqt6webenginecore6 libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6sql6-mysql \
+  qt6-translations-l10n libzxing2 libqrencode4 libminizip1 libssl3; do
+  check "depends on $dep" grep -Eq "(^|, )$dep( |,|$)" <<<"$depends"
+done
+check "package name pakumo" test "$(dpkg-deb -f "$deb" Package)" = pakumo
+
+dpkg-deb -c "$deb" | awk '{print $1, $NF}' >"$tmp/files"
+check "program in /opt/pakumo, executable" grep -q '^-rwxr-xr-x ./opt/pakumo/Pakumo$' "$tmp/files"
+check "systemd unit" grep -q ' ./lib/systemd/system/pakumo.service$' "$tmp/files"
+check "no test, bench or stand-in in the package" bash -c "! grep -Eq 'test_|bench|pakumo-run|pakumo-demo|sim/' '$tmp/files'"
+
+dpkg-deb -e "$deb" "$tmp/control"
+check "postinst creates the system user" grep -q 'adduser --system --group --home /var/lib/pakumo' "$tmp/control/postinst"
+check "postinst gives it /var/lib/pakumo" grep -q 'chown pakumo:pakumo /var/lib/pakumo' "$tmp/control/postinst"
+for script in postinst prerm postrm; do
+  check "$script is executable and valid shell" bash -c "test -x '$tmp/control/$script' && sh -n '$tmp/control/$script'"
+done
+
+dpkg -x "$deb" "$tmp/root"
+unit="$tmp/root/lib/systemd/system/pakumo.service"
+check "unit runs the program headless in /var/lib/pakumo" \
+  grep -qx 'ExecStart=/opt/pakumo/Pakumo --headless --program-dir /var/lib/pakumo' "$unit"
+check "unit runs as user pakumo" grep -qx 'User=pakumo' "$unit"
+
+# The extracted program starts without any display and leaves after start-up.
+mkdir "$tmp/programa"
+set +e
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY timeout 120 \
+  "$tmp/root/opt/pakumo/Pakumo" --headless --exit-after-start --program-dir "$tmp/programa" \
+  >"$tmp/out" 2>"$tmp/err"
+code=$?
+set -e
+check "extracted program exits 0 headless (exit code $code)" test "$code" -eq 0
+[ "$code" -eq 0 ] || tail -20 "$tmp/err"
+check "it set up its program folder" test -f "$tmp/programa/ConfTZapto.ini"
+check "--help names --headless" bash -c "'$tmp/root/opt/pakumo/Pakumo' --help | grep -q -- --headless"
+
+echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
+[ "$failures" -eq 0 ]
