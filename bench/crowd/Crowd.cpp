@@ -57,8 +57,10 @@ void TCrowd::Write(int customer)
 {
     TCustomer &c = FCustomers[static_cast<size_t>(customer)];
     const QString text = FOptions.Conversation.value(c.Step);
-    const qint64 seq = FStack.Control().Push(QJsonObject{
-        {u"do"_s, u"receive"_s}, {u"from"_s, Number(customer)}, {u"pushname"_s, Name(customer)}, {u"body"_s, text}});
+    const qint64 seq = FStack.Control().Push(QJsonObject{{u"do"_s, u"receive"_s},
+                                                         {u"from"_s, Number(customer)},
+                                                         {u"pushname"_s, Name(customer)},
+                                                         {u"body"_s, text}});
     FBySeq.insert(seq, customer);
     ++FPendingWrites;
     c.DeliveredAt = -1;
@@ -216,8 +218,10 @@ QByteArray CrowdErpSeed(int customers)
         // The ERP keeps "81 97xxx-xxxx"; the robot finds it from the WhatsApp number.
         const QString digits = TCrowd::Number(i).mid(2);
         const QString fone = digits.left(2) + u' ' + digits.mid(2, 5) + u'-' + digits.mid(7);
-        sql += u"INSERT INTO cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, ativo, "
-               "opcao, endereco, numero, bairro, cidade) VALUES (%1, 'CLIENTE %2', 'AUTOMATICO', -8.05, -34.9, '1', "
+        sql += u"INSERT INTO cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, "
+               u"ativo, "
+               "opcao, endereco, numero, bairro, cidade) VALUES (%1, 'CLIENTE %2', 'AUTOMATICO', -8.05, "
+               "-34.9, '1', "
                "'%3', 'S', 'CLIENTE', 'RUA DA HORA', '%2', 3, 1);\n"_s.arg(1000 + i)
                    .arg(i)
                    .arg(fone)

@@ -25,7 +25,7 @@ public:
     struct TOptions
     {
         int Customers = 220;
-        int Places = 20;        // the robot's --simultaneos
+        int Places = 20; // the robot's --simultaneos
         QStringList Conversation{QStringLiteral("oi"), QStringLiteral("3"), QStringLiteral("1")};
         qint64 MessageBudget = 0; // 0: one conversation per customer; else conversations start while
                                   // fewer messages than this were started
@@ -71,13 +71,13 @@ private:
     struct TCustomer
     {
         QString Chat;
-        int Step = 0;           // index of the next message to answer; Conversation.size(): silent
-        bool Awaiting = false;  // a message written and not answered yet
-        bool Waited = false;    // this conversation's first message waited for a place
-        double ReceivedAt = 0;  // page time of the message awaiting its reply
+        int Step = 0;          // index of the next message to answer; Conversation.size(): silent
+        bool Awaiting = false; // a message written and not answered yet
+        bool Waited = false;   // this conversation's first message waited for a place
+        double ReceivedAt = 0; // page time of the message awaiting its reply
         double DeliveredAt = -1;
-        bool Open = false;      // a conversation was started and has not ended
-        bool Placed = false;    // the robot was given its first message
+        bool Open = false;   // a conversation was started and has not ended
+        bool Placed = false; // the robot was given its first message
     };
 
     void OnEvent(const QJsonObject &event);

@@ -19,8 +19,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <map>
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -65,8 +65,8 @@ bool ReadOptions(const QStringList &args, TOptions &o)
 
 void Row(const char *what, const std::vector<double> &v)
 {
-    std::printf("%-28s %8.0f %8.0f %8.0f %8.0f %8zu\n", what, Percentile(v, 50), Percentile(v, 95), Percentile(v, 99),
-                Percentile(v, 100), v.size());
+    std::printf("%-28s %8.0f %8.0f %8.0f %8.0f %8zu\n", what, Percentile(v, 50), Percentile(v, 95),
+                Percentile(v, 99), Percentile(v, 100), v.size());
 }
 
 int Run(const TOptions &o)
@@ -144,10 +144,11 @@ int Run(const TOptions &o)
     std::printf("bench_load: %d customers (%d in service + %d waiting), conversation \"oi\", \"3\", \"1\", "
                 "inactivity %d ms, stand-in page drawing %s\n",
                 customers, o.Active, o.Waiting, o.InactivityMs, o.Draw ? "on" : "off");
-    std::printf("%d messages, %lld robot messages (%lld inactivity notices, %lld before the conversation's end) "
-                "in %.0f s\n",
-                static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
-                static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
+    std::printf(
+        "%d messages, %lld robot messages (%lld inactivity notices, %lld before the conversation's end) "
+        "in %.0f s\n",
+        static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
+        static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
     std::printf("%zu monitor rounds gave the robot %.1f answered messages each\n\n", firstOfRound.size(),
                 static_cast<double>(own.size()) / static_cast<double>(qMax<size_t>(1, firstOfRound.size())));
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
@@ -157,12 +158,13 @@ int Run(const TOptions &o)
     Row("wait for a place (apart)", crowd.PlaceWaits());
     std::printf("\npolling interval %d ms and random send delay %d ms are outside (b);\n"
                 "goals: (b) p99 < 100 ms: %s; (a) p99 <= %d ms: %s\n",
-                kPollMs, kSendDelayMs, Percentile(own, 99) < 100 ? "met" : "MISSED", kPollMs + kSendDelayMs + 200,
+                kPollMs, kSendDelayMs, Percentile(own, 99) < 100 ? "met" : "MISSED",
+                kPollMs + kSendDelayMs + 200,
                 Percentile(e2e, 99) <= kPollMs + kSendDelayMs + 200 ? "met" : "MISSED");
     const double per = 1000.0 / static_cast<double>(qMax<qint64>(1, crowd.Replies()));
     std::printf("CPU s per 1000 robot messages: program %.2f, page renderer %.2f\n", cpu * per, rcpu * per);
-    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d%s\n", o.Active,
-                o.Waiting, o.InactivityMs, o.Draw ? " --draw" : "");
+    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d%s\n",
+                o.Active, o.Waiting, o.InactivityMs, o.Draw ? " --draw" : "");
     std::fflush(stdout);
     TRunSignals::Instance().OnSignal = nullptr;
     return 0;
@@ -175,7 +177,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TOptions o;
     if (!ReadOptions(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]\n");
         return 2;
     }
     TRunSignals::Instance().Install();

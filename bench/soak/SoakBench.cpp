@@ -159,9 +159,11 @@ int Run(const TOptions &o)
             sampleDue = false;
             const auto live = LiveConversations(stack);
             samples.push_back({crowd.MessagesWritten(), static_cast<double>(clock.elapsed()) / 1000.0,
-                               TProcessFigures::RssKiB(program), renderer ? TProcessFigures::RssKiB(renderer) : 0,
-                               live.first, live.second, crowd.Active() + crowd.Waiting(), crowd.Waiting()});
-            std::fprintf(stderr, "bench_soak: %lld messages\n", static_cast<long long>(crowd.MessagesWritten()));
+                               TProcessFigures::RssKiB(program),
+                               renderer ? TProcessFigures::RssKiB(renderer) : 0, live.first, live.second,
+                               crowd.Active() + crowd.Waiting(), crowd.Waiting()});
+            std::fprintf(stderr, "bench_soak: %lld messages\n",
+                         static_cast<long long>(crowd.MessagesWritten()));
             continue;
         }
         if (crowd.Done())
@@ -173,30 +175,33 @@ int Run(const TOptions &o)
     const qint64 endRenderer = renderer ? TProcessFigures::RssKiB(renderer) : 0;
 
     std::printf("bench_soak: %lld messages from %d contacts (%d in service at most, the rest waiting), "
-                "conversation \"oi\", \"3\", \"1\", inactivity %d ms, stand-in page drawing %s; %lld robot messages in "
+                "conversation \"oi\", \"3\", \"1\", inactivity %d ms, stand-in page drawing %s; %lld robot "
+                "messages in "
                 "%.0f s\n\n",
                 static_cast<long long>(crowd.MessagesWritten()), o.Contacts, o.Active, o.InactivityMs,
-                o.Draw ? "on" : "off",
-                static_cast<long long>(crowd.Replies()), static_cast<double>(clock.elapsed()) / 1000.0);
+                o.Draw ? "on" : "off", static_cast<long long>(crowd.Replies()),
+                static_cast<double>(clock.elapsed()) / 1000.0);
     std::printf("%9s %7s %12s %13s %13s %13s\n", "messages", "s", "program MiB", "renderer MiB",
                 "live (wait)", "open (wait)");
     for (const TSample &s : samples)
-        std::printf("%9lld %7.0f %12.1f %13.1f %7d (%3d) %7d (%3d)\n", static_cast<long long>(s.Messages), s.Seconds,
-                    static_cast<double>(s.ProgramKiB) / 1024.0, static_cast<double>(s.RendererKiB) / 1024.0, s.Live,
-                    s.LiveWaiting, s.Open, s.Waiting);
-    std::printf("%9s %7s %12.1f %13.1f %7d (%3d) %7d (%3d)\n", "end", "", static_cast<double>(endProgram) / 1024.0,
-                static_cast<double>(endRenderer) / 1024.0, end.first, end.second, crowd.Active() + crowd.Waiting(),
-                crowd.Waiting());
+        std::printf("%9lld %7.0f %12.1f %13.1f %7d (%3d) %7d (%3d)\n", static_cast<long long>(s.Messages),
+                    s.Seconds, static_cast<double>(s.ProgramKiB) / 1024.0,
+                    static_cast<double>(s.RendererKiB) / 1024.0, s.Live, s.LiveWaiting, s.Open, s.Waiting);
+    std::printf("%9s %7s %12.1f %13.1f %7d (%3d) %7d (%3d)\n", "end", "",
+                static_cast<double>(endProgram) / 1024.0, static_cast<double>(endRenderer) / 1024.0,
+                end.first, end.second, crowd.Active() + crowd.Waiting(), crowd.Waiting());
     if (!samples.empty()) {
         const double first = static_cast<double>(samples.front().ProgramKiB);
         const double last = static_cast<double>(samples.back().ProgramKiB);
-        std::printf("\nprogram memory, last sample against the 1000-message one: %+.1f %% (goal within 5 %%: %s)\n",
-                    (last - first) / first * 100.0, std::abs(last - first) <= 0.05 * first ? "met" : "MISSED");
+        std::printf(
+            "\nprogram memory, last sample against the 1000-message one: %+.1f %% (goal within 5 %%: %s)\n",
+            (last - first) / first * 100.0, std::abs(last - first) <= 0.05 * first ? "met" : "MISSED");
     }
     std::printf("live conversations at the end: %d, waiting contacts: %d (%s)\n", end.first, crowd.Waiting(),
                 end.first == crowd.Waiting() ? "back" : "NOT back");
-    std::printf("\nreproduce: build/bench/bench_soak --contacts %d --messages %d --active %d --inactivity-ms %d%s\n",
-                o.Contacts, o.Messages, o.Active, o.InactivityMs, o.Draw ? " --draw" : "");
+    std::printf(
+        "\nreproduce: build/bench/bench_soak --contacts %d --messages %d --active %d --inactivity-ms %d%s\n",
+        o.Contacts, o.Messages, o.Active, o.InactivityMs, o.Draw ? " --draw" : "");
     std::fflush(stdout);
     TRunSignals::Instance().OnSignal = nullptr;
     return 0;
@@ -209,7 +214,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TOptions o;
     if (!ReadOptions(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N] [--draw]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_soak [--contacts N] [--messages N] [--active N] [--inactivity-ms N] [--draw]\n");
         return 2;
     }
     TRunSignals::Instance().Install();

@@ -77,7 +77,8 @@ TDemoAddressService::TDemoAddressService(QHash<QString, QString> replies, QObjec
     Listen();
 }
 
-std::unique_ptr<TDemoAddressService> TDemoAddressService::WithReplies(const QString &repliesFile, QObject *parent)
+std::unique_ptr<TDemoAddressService> TDemoAddressService::WithReplies(const QString &repliesFile,
+                                                                      QObject *parent)
 {
     QFile file(repliesFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -93,7 +94,8 @@ std::unique_ptr<TDemoAddressService> TDemoAddressService::WithReplies(const QStr
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString())
-            throw std::runtime_error((repliesFile + ": the reply to \"" + it.key() + "\" is not a text").toStdString());
+            throw std::runtime_error(
+                (repliesFile + ": the reply to \"" + it.key() + "\" is not a text").toStdString());
         replies.insert(it.key(), it.value().toString());
     }
     return std::unique_ptr<TDemoAddressService>(new TDemoAddressService(std::move(replies), parent));

@@ -135,10 +135,12 @@ void TControlServer::Read(QTcpSocket *socket)
     socket->setProperty("answered", true);
     socket->setProperty("request", QVariant());
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    Handle(socket, first.value(0), QUrl(QString::fromLatin1(first.value(1))), request.mid(headerEnd + 4, length));
+    Handle(socket, first.value(0), QUrl(QString::fromLatin1(first.value(1))),
+           request.mid(headerEnd + 4, length));
 }
 
-void TControlServer::Handle(QTcpSocket *socket, const QByteArray &method, const QUrl &url, const QByteArray &body)
+void TControlServer::Handle(QTcpSocket *socket, const QByteArray &method, const QUrl &url,
+                            const QByteArray &body)
 {
     const QString path = url.path();
     if (method == "GET" && path == u"/control/actions"_s) {

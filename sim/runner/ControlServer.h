@@ -10,8 +10,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-#include <functional>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QTcpServer;

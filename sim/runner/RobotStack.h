@@ -18,11 +18,11 @@ class TDemoDatabase;
 // What a headless run of the robot needs around it.
 struct TStackOptions final
 {
-    QString Folder;           // an empty folder of the run's own; everything it starts lives there
-    QString Program;          // the Pakumo executable
-    QString ErpSeed;          // SQL run after the ERP schema; empty: the demo company
-    QString Places;           // JSON of fixed address-service replies; empty: the demo gazetteer
-    QStringList ProgramArgs;  // more program options (--clock, --simultaneos, ...)
+    QString Folder;             // an empty folder of the run's own; everything it starts lives there
+    QString Program;            // the Pakumo executable
+    QString ErpSeed;            // SQL run after the ERP schema; empty: the demo company
+    QString Places;             // JSON of fixed address-service replies; empty: the demo gazetteer
+    QStringList ProgramArgs;    // more program options (--clock, --simultaneos, ...)
     bool ProgramOutput = false; // the program's output to this process's standard error
     QString PageQuery;          // more query parameters of the stand-in page (render=off, ...)
 };

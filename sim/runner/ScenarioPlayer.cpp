@@ -81,8 +81,8 @@ void TScenarioPlayer::Check(int index, const QString &what)
 void TScenarioPlayer::Settle(qint64 since)
 {
     // Quiet for the settle time since the later of the step and the robot's latest reply.
-    FStack.WaitFor(
-        [&] { return FClock.elapsed() - qMax(since, FLastReply) >= FScenario.SettleMs; }, 24 * 3600 * 1000);
+    FStack.WaitFor([&] { return FClock.elapsed() - qMax(since, FLastReply) >= FScenario.SettleMs; },
+                   24 * 3600 * 1000);
 }
 
 void TScenarioPlayer::Message(const TScenarioStep &step, int index)
@@ -98,7 +98,8 @@ void TScenarioPlayer::Message(const TScenarioStep &step, int index)
     const QString id = FTaken.value(seq);
     if (!FStack.WaitFor([&] { return FDelivered.contains(id); }, kDeliverMs)) {
         Check(index, {});
-        FNotes << u"step %1: the robot was not given the message within %2 s"_s.arg(index + 1).arg(kDeliverMs / 1000);
+        FNotes << u"step %1: the robot was not given the message within %2 s"_s.arg(index + 1).arg(
+            kDeliverMs / 1000);
         return;
     }
     Settle(FDelivered.value(id));

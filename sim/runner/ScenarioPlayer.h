@@ -51,10 +51,10 @@ private:
     const TScenario &FScenario;
     QList<TReply> FReplies;
     QStringList FNotes;
-    QElapsedTimer FClock;                 // this process's time, for settling
-    qint64 FLastReply = 0;                // FClock time of the latest reply
-    QHash<qint64, QString> FTaken;        // action seq -> message id (or "" for a console line)
-    QHash<qint64, QString> FRefused;      // action seq -> the page's reason
-    QHash<QString, qint64> FDelivered;    // message id -> FClock time its console line was seen
-    QHash<QString, double> FCustomerAt;   // chat id -> page time of the customer's latest message
+    QElapsedTimer FClock;               // this process's time, for settling
+    qint64 FLastReply = 0;              // FClock time of the latest reply
+    QHash<qint64, QString> FTaken;      // action seq -> message id (or "" for a console line)
+    QHash<qint64, QString> FRefused;    // action seq -> the page's reason
+    QHash<QString, qint64> FDelivered;  // message id -> FClock time its console line was seen
+    QHash<QString, double> FCustomerAt; // chat id -> page time of the customer's latest message
 };

@@ -54,9 +54,9 @@ QByteArray Value(const QVariant &value)
 
 QByteArray TranscriptLine(const TReply &reply)
 {
-    return "{\"to\": " + Text(reply.To) + ", \"kind\": " + Text(reply.Kind) + ", \"text\": " + Text(reply.Text) +
-           ", \"file\": " + Text(reply.File) + ", \"ms\": " +
-           (reply.Ms >= 0 ? QByteArray::number(reply.Ms) : QByteArray("null")) + "}";
+    return "{\"to\": " + Text(reply.To) + ", \"kind\": " + Text(reply.Kind) +
+           ", \"text\": " + Text(reply.Text) + ", \"file\": " + Text(reply.File) +
+           ", \"ms\": " + (reply.Ms >= 0 ? QByteArray::number(reply.Ms) : QByteArray("null")) + "}";
 }
 
 qint64 LastRota(const QSqlDatabase &erp)

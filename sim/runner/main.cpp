@@ -83,7 +83,8 @@ int Run(const TOptions &options)
     } else {
         out.setFileName(options.Transcript);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(("cannot write " + options.Transcript + ": " + out.errorString()).toStdString());
+            throw std::runtime_error(
+                ("cannot write " + options.Transcript + ": " + out.errorString()).toStdString());
     }
 
     QTemporaryDir folder(QDir::tempPath() + u"/pakumo-run-XXXXXX"_s);

@@ -155,7 +155,8 @@ int ExecutarPrograma(int argc, char *argv[])
     PrepararMotor(semTela);
 
     // The browser engine's process check comes before anything else.
-    const QString arquivoPrograma = opcoes.ArquivoPrograma(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath());
+    const QString arquivoPrograma =
+        opcoes.ArquivoPrograma(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath());
     std::unique_ptr<TCEFConfig> motor;
     try {
         motor = std::make_unique<TCEFConfig>(arquivoPrograma);
@@ -199,7 +200,8 @@ int ExecutarPrograma(int argc, char *argv[])
             if (sair)
                 QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
             else if (opcoes.IniciarServico)
-                QTimer::singleShot(0, &programa.Janela(), [&programa] { programa.Janela().SpeedButton1Click(); });
+                QTimer::singleShot(0, &programa.Janela(),
+                                   [&programa] { programa.Janela().SpeedButton1Click(); });
             resultado = app.exec();
         }
         if (caixasNoLog)

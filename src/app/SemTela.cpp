@@ -58,7 +58,9 @@ TSemTela::TSemTela(TfrmPrincipal &janela, const QString &arquivoQrCode)
 {
     // Every line, also those written before a signal, reaches the journal in order.
     FJanela.OnLinhaLog = [](const QString &linha) { Saida(linha + u'\n'); };
-    FJanela.Zapto1->OnGetQrCode = [this](QObject *, const TResultQRCodeClass &codigo) { CodigoDeLogin(codigo); };
+    FJanela.Zapto1->OnGetQrCode = [this](QObject *, const TResultQRCodeClass &codigo) {
+        CodigoDeLogin(codigo);
+    };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSinais) == 0) {
         FAviso = std::make_unique<QSocketNotifier>(gSinais[0], QSocketNotifier::Read);

@@ -22,15 +22,15 @@ constexpr int kMargem = 2; // quiet zone in modules; the terminal's dark backgro
 
 TQrCodeTerminal::TQrCodeTerminal(QString arquivoPng)
     : FArquivoPng(std::move(arquivoPng))
-{
-}
+{}
 
 QString TQrCodeTerminal::Mostrar(const QByteArray &png)
 {
     // Written in one step, so a reader never gets half a picture.
     QSaveFile arquivo(FArquivoPng);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(png) != png.size() || !arquivo.commit())
-        qCWarning(lcServices).noquote() << "QR code: não foi possível gravar" << FArquivoPng << arquivo.errorString();
+        qCWarning(lcServices).noquote()
+            << "QR code: não foi possível gravar" << FArquivoPng << arquivo.errorString();
     FConteudo = Ler(QImage::fromData(png));
     return FConteudo.isEmpty() ? QString() : Desenhar(FConteudo);
 }
@@ -49,8 +49,8 @@ QString TQrCodeTerminal::Ler(const QImage &imagem)
     const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView vista(cinza.constBits(), cinza.width(), cinza.height(), ZXing::ImageFormat::Lum,
                                  static_cast<int>(cinza.bytesPerLine()));
-    const ZXing::Result lido =
-        ZXing::ReadBarcode(vista, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
+    const ZXing::Result lido = ZXing::ReadBarcode(
+        vista, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
     if (!lido.isValid())
         return {};
     return QString::fromStdString(lido.text());
@@ -60,8 +60,8 @@ QString TQrCodeTerminal::Desenhar(const QString &texto)
 {
     const QByteArray dados = texto.toUtf8();
     const std::unique_ptr<QRcode, void (*)(QRcode *)> codigo(
-        QRcode_encodeData(static_cast<int>(dados.size()), reinterpret_cast<const unsigned char *>(dados.constData()),
-                          0, QR_ECLEVEL_L),
+        QRcode_encodeData(static_cast<int>(dados.size()),
+                          reinterpret_cast<const unsigned char *>(dados.constData()), 0, QR_ECLEVEL_L),
         QRcode_free);
     if (!codigo)
         return {};

@@ -106,8 +106,8 @@ TEST_F(SemTelaTest, HeadlessProgramServesAndStopsCleanlyOnSigterm)
     QObject::connect(&programa, &QProcess::readyReadStandardOutput, &programa,
                      [&] { saida += QString::fromUtf8(programa.readAllStandardOutput()); });
     programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
-                   {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s, pagina.toString(),
-                    u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
+                   {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s,
+                    pagina.toString(), u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
     ASSERT_TRUE(programa.waitForStarted());
 
     const bool conectado = aguarda([&] { return saida.contains(u" - WhatsApp conectado: "_s); }, 120000);

@@ -32,7 +32,7 @@ QString naTela(const QString &texto)
 struct Resultado
 {
     int codigo = -1;
-    QString erro;               // the runner's standard error
+    QString erro;                    // the runner's standard error
     std::vector<QJsonObject> linhas; // the transcript
 };
 
@@ -129,7 +129,8 @@ protected:
 
 TEST_F(RunnerTest, TheDeliveryScenarioGoesFromTheGreetingToTheSummaryAndItsRotaRow)
 {
-    const Resultado r = roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/delivery.json")});
+    const Resultado r =
+        roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/delivery.json")});
 
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     ASSERT_EQ(r.linhas.size(), 11u) << r.erro.toStdString();
@@ -142,7 +143,8 @@ TEST_F(RunnerTest, TheDeliveryScenarioGoesFromTheGreetingToTheSummaryAndItsRotaR
         EXPECT_FALSE(l.value(u"text"_s).toString().contains(u'\r'));
     }
     EXPECT_EQ(r.linhas[0].value(u"text"_s).toString(),
-              naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s)));
+              naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s,
+                                                  u"das 00:00 às 23:59"_s)));
 
     const QJsonObject rota = r.linhas[10].value(u"rota"_s).toObject();
     ASSERT_FALSE(rota.isEmpty());
@@ -153,7 +155,9 @@ TEST_F(RunnerTest, TheDeliveryScenarioGoesFromTheGreetingToTheSummaryAndItsRotaR
     EXPECT_EQ(rota.value(u"responsavel_entrega"_s), QJsonValue(u"MARIA JOSE"_s));
     EXPECT_TRUE(rota.value(u"valor"_s).isDouble());
     EXPECT_TRUE(rota.value(u"data_envio"_s).isNull());
-    EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d$"_s).match(rota.value(u"data_cadastro"_s).toString()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d$"_s)
+                    .match(rota.value(u"data_cadastro"_s).toString())
+                    .hasMatch());
     EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
 }
 
@@ -164,9 +168,7 @@ TEST_F(RunnerTest, ConsoleLinesTheRobotCannotUseLeaveItServingTheNextCustomer)
     const QString escenario = arquivo(
         u"console.json"_s,
         cenario({QJsonObject{{u"console"_s, uR"({"name":"getUnreadMessages","result":"{\"result\":[{)"_s}},
-                 fala(u"oi"_s),
-                 QJsonObject{{u"console"_s, enorme}},
-                 fala(u"3"_s),
+                 fala(u"oi"_s), QJsonObject{{u"console"_s, enorme}}, fala(u"3"_s),
                  QJsonObject{{u"console"_s, uR"({"name":"semNome","result":"{\"result\":1}"})"_s}},
                  fala(u"voltar"_s)}));
 
@@ -192,9 +194,9 @@ TEST_F(RunnerTest, TheClockOfTheScenarioMeetsTheBusinessHoursOfTheErpSeed)
     const QString semente = arquivo(u"erp.sql"_s, sql);
     const QString candidato = u"Rua Nova, 5 - Centro, Olinda - PE, 53000-000, Brazil#-8,01#-34,85"_s;
     const QString lugares = arquivo(
-        u"places.json"_s,
-        QJsonDocument(QJsonObject{{u"RUA NOVA,5,CENTRO,OLINDA"_s, u"<html><body>"_s + candidato + u"</body></html>"_s}})
-            .toJson());
+        u"places.json"_s, QJsonDocument(QJsonObject{{u"RUA NOVA,5,CENTRO,OLINDA"_s,
+                                                     u"<html><body>"_s + candidato + u"</body></html>"_s}})
+                              .toJson());
 
     const struct
     {
@@ -209,18 +211,20 @@ TEST_F(RunnerTest, TheClockOfTheScenarioMeetsTheBusinessHoursOfTheErpSeed)
         {u"10:00:00"_s,
          {u"oi"_s, u"1"_s, u"2"_s, u"Rua Nova"_s, u"5"_s, u"Centro"_s, u"Olinda"_s},
          {MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 08:00 às 18:00"_s),
-          MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, ESPINHEIRO, RECIFE"_s), MensagensBot::SolicitaRuaEntrega(),
-          MensagensBot::SolicitaNumero(), MensagensBot::SolicitaBairro(), MensagensBot::SolicitaCidade(),
-          MensagensBot::CandidatosEntrega(u"1\uFE0F\u20E3 Rua Nova, 5 - Centro, Olinda - PE, 53000-000,\\n"_s)}},
+          MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, ESPINHEIRO, RECIFE"_s),
+          MensagensBot::SolicitaRuaEntrega(), MensagensBot::SolicitaNumero(), MensagensBot::SolicitaBairro(),
+          MensagensBot::SolicitaCidade(),
+          MensagensBot::CandidatosEntrega(
+              u"1\uFE0F\u20E3 Rua Nova, 5 - Centro, Olinda - PE, 53000-000,\\n"_s)}},
     };
     for (const auto &caso : casos) {
         QJsonArray passos;
         for (const QString &f : caso.falas)
             passos.append(fala(f));
-        const QString escenario =
-            arquivo(u"horario.json"_s, cenario(passos, {{u"clock"_s, caso.relogio}}));
+        const QString escenario = arquivo(u"horario.json"_s, cenario(passos, {{u"clock"_s, caso.relogio}}));
 
-        const Resultado r = roda({u"--scenario"_s, escenario, u"--erp-seed"_s, semente, u"--places"_s, lugares});
+        const Resultado r =
+            roda({u"--scenario"_s, escenario, u"--erp-seed"_s, semente, u"--places"_s, lugares});
 
         ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
         QStringList esperado;
@@ -261,7 +265,8 @@ TEST_F(RunnerTest, WhatCannotRunEndsWithOneLineAndNothingLeftBehind)
 
 TEST_F(RunnerTest, InterruptedOrWithTheProgramCrashedTheRunTakesEverythingDown)
 {
-    const QString longo = arquivo(u"longo.json"_s, cenario({fala(u"oi"_s), QJsonObject{{u"wait_ms"_s, 600000}}}));
+    const QString longo =
+        arquivo(u"longo.json"_s, cenario({fala(u"oi"_s), QJsonObject{{u"wait_ms"_s, 600000}}}));
     const struct
     {
         bool noPrograma;

@@ -21,8 +21,9 @@ namespace {
 QByteArray PngDoCodigo(const QString &texto, int px = 7)
 {
     const QByteArray dados = texto.toUtf8();
-    QRcode *codigo = QRcode_encodeData(static_cast<int>(dados.size()),
-                                       reinterpret_cast<const unsigned char *>(dados.constData()), 0, QR_ECLEVEL_M);
+    QRcode *codigo =
+        QRcode_encodeData(static_cast<int>(dados.size()),
+                          reinterpret_cast<const unsigned char *>(dados.constData()), 0, QR_ECLEVEL_M);
     EXPECT_NE(codigo, nullptr);
     const int n = codigo->width;
     QImage imagem((n + 8) * px, (n + 8) * px, QImage::Format_RGB32);

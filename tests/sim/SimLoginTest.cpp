@@ -99,9 +99,11 @@ TEST_F(SimLoginTest, WithoutDrawingTheTitleStillFollowsTheUnreadChats)
     } cases[] = {{u"qr=0&autologin=0"_s, 1}, {u"qr=0&autologin=0&render=off"_s, 0}};
     for (const auto &c : cases) {
         ASSERT_TRUE(open(c.query));
-        ASSERT_TRUE(waitUntil([this] { return run(u"SIM.isLoggedIn() && document.title === 'WhatsApp'"_s).toBool(); }));
+        ASSERT_TRUE(waitUntil(
+            [this] { return run(u"SIM.isLoggedIn() && document.title === 'WhatsApp'"_s).toBool(); }));
         run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'})"_s);
-        EXPECT_TRUE(waitUntil([this] { return page->title() == u"(1) WhatsApp"_s; })) << c.query.toStdString();
+        EXPECT_TRUE(waitUntil([this] { return page->title() == u"(1) WhatsApp"_s; }))
+            << c.query.toStdString();
         EXPECT_TRUE(waitUntil([&] {
             return run(u"document.querySelectorAll('#chat-list .chat-item').length"_s).toInt() == c.items;
         })) << c.query.toStdString();

@@ -150,7 +150,8 @@ HttpStub::HttpStub(Scheme scheme)
         },
         Qt::BlockingQueuedConnection);
     if (!listening) {
-        QMetaObject::invokeMethod(FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            FServer, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
         FThread->quit();
         FThread->wait();
         throw std::runtime_error("the HTTP stub cannot listen on loopback");

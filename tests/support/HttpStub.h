@@ -33,8 +33,8 @@ public:
     struct Request
     {
         QByteArray method;
-        QString path;          // decoded path, without the query
-        QByteArray rawTarget;  // the request target exactly as sent
+        QString path;         // decoded path, without the query
+        QByteArray rawTarget; // the request target exactly as sent
         QUrlQuery query;
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;

@@ -25,11 +25,19 @@ inline QImage ImagemDosBlocos(const QString &blocos)
             bool cima = false;
             bool baixo = false;
             switch (linhas[l][c].unicode()) {
-            case u'█': cima = baixo = true; break;
-            case u'▀': cima = true; break;
-            case u'▄': baixo = true; break;
-            case u' ': break;
-            default: return {};
+            case u'█':
+                cima = baixo = true;
+                break;
+            case u'▀':
+                cima = true;
+                break;
+            case u'▄':
+                baixo = true;
+                break;
+            case u' ':
+                break;
+            default:
+                return {};
             }
             for (int y = 0; y < 2 * kPx; ++y) {
                 const bool claro = y < kPx ? cima : baixo;
