@@ -148,8 +148,8 @@ int Run(const TOptions &o)
 
     std::vector<double> e2e;
     std::vector<double> own;
-    // The robot takes a monitor round's messages one after the other: the first answer of each round
-    // shows one message's own cost, the others add the queue of the round before them.
+    // The robot takes the messages of one unread-message line (a round or a push) one after the
+    // other: the first answer of each shows one message's own cost, the others add the queue before.
     std::map<double, double> firstOfRound;
     for (const TCrowd::TSample &s : crowd.Answers()) {
         e2e.push_back(s.EndToEnd);
@@ -171,7 +171,8 @@ int Run(const TOptions &o)
                 "in %.0f s\n",
                 static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
                 static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
-    std::printf("%zu monitor rounds gave the robot %.1f answered messages each\n\n", firstOfRound.size(),
+    std::printf("%zu unread-message lines (rounds and pushes) gave the robot %.1f answered messages each\n\n",
+                firstOfRound.size(),
                 static_cast<double>(own.size()) / static_cast<double>(qMax<size_t>(1, firstOfRound.size())));
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
     Row("(a) end to end", e2e);
