@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,41 @@ QString TCrowd::Name(int customer)
 void TCrowd::Start()
 {
     for (int i = 0; i < FOptions.Customers; ++i)
-        Write(i);
+        Next(i, false);
+    if (FOptions.Rate > 0) {
+        FTurns = std::make_unique<QTimer>();
+        FTurns->setTimerType(Qt::PreciseTimer);
+        FTurns->setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / FOptions.Rate))));
+        QObject::connect(FTurns.get(), &QTimer::timeout, FTurns.get(), [this] { Turn(); });
+        FTurns->start();
+        Turn();
+    }
+}
+
+void TCrowd::Next(int customer, bool underWay)
+{
+    if (FOptions.Rate <= 0) {
+        Write(customer);
+        return;
+    }
+    if (underWay)
+        FReady.push_front(customer);
+    else
+        FReady.push_back(customer);
+}
+
+void TCrowd::Turn()
+{
+    while (!FReady.empty()) {
+        const int customer = FReady.front();
+        FReady.pop_front();
+        // A new conversation only while the budget lasts.
+        if (FCustomers[static_cast<size_t>(customer)].Step == 0 && FOptions.MessageBudget > 0 &&
+            FCommitted >= FOptions.MessageBudget)
+            continue;
+        Write(customer);
+        return;
+    }
 }
 
 bool TCrowd::Done() const
@@ -105,7 +140,7 @@ void TCrowd::Sent(int customer, double at)
             ++FActive;
         }
         if (FOptions.MessageBudget > 0 && FCommitted < FOptions.MessageBudget)
-            Write(customer);
+            Next(customer, false);
         return;
     }
     c.Awaiting = false;
@@ -115,7 +150,7 @@ void TCrowd::Sent(int customer, double at)
         FAnswers.push_back({at - c.ReceivedAt, at - c.DeliveredAt, c.DeliveredAt});
     ++c.Step;
     if (c.Step < steps)
-        Write(customer);
+        Next(customer, true);
 }
 
 void TCrowd::OnEvent(const QJsonObject &event)
@@ -126,6 +161,9 @@ void TCrowd::OnEvent(const QJsonObject &event)
         const int customer = FBySeq.take(event.value(u"seq"_s).toInteger());
         FByMessage.insert(event.value(u"id"_s).toString(), customer);
         FCustomers[static_cast<size_t>(customer)].ReceivedAt = at;
+        if (FFirstWrittenAt < 0)
+            FFirstWrittenAt = at;
+        FLastWrittenAt = at;
         --FPendingWrites;
         ++FWritten;
         if (OnWritten)

@@ -7,13 +7,16 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QTimer;
 class TRobotStack;
 
 // Many customers writing through the stand-in page of a running stack. Each plays a conversation of
-// fixed messages, writing the next one as soon as the robot answered the last; then it falls silent
-// until the robot's inactivity notice and, while the message budget lasts, starts again.
+// fixed messages, writing the next one as soon as the robot answered the last (or, at a fixed rate,
+// at the next turn of the crowd); then it falls silent until the robot's inactivity notice and,
+// while the message budget lasts, starts again.
 //
 // Which reply answers which message is known from the page's events. Whether a first message found a
 // free place or had to wait is mirrored from the robot's rule (places taken in the order the robot was
@@ -29,6 +32,8 @@ public:
         QStringList Conversation{QStringLiteral("oi"), QStringLiteral("3"), QStringLiteral("1")};
         qint64 MessageBudget = 0; // 0: one conversation per customer; else conversations start while
                                   // fewer messages than this were started
+        double Rate = 0; // messages per second of all customers together, conversations under way
+                         // first; 0: each customer writes its next message as soon as answered
     };
 
     // One answered message.
@@ -52,6 +57,8 @@ public:
     QString Failure() const { return FFailure; }
 
     qint64 MessagesWritten() const { return FWritten; }
+    // From the first message written to the last.
+    double WritingSeconds() const { return (FLastWrittenAt - FFirstWrittenAt) / 1000.0; }
     qint64 Replies() const { return FReplies; } // everything the robot sent, notices included
     qint64 Notices() const { return FNotices; }
     // Conversations the robot ended before their last message (a message came after the time-out).
@@ -81,6 +88,10 @@ private:
     };
 
     void OnEvent(const QJsonObject &event);
+    // Writes now, or at the crowd's next turn when it writes at a rate (a conversation under way
+    // before a new one).
+    void Next(int customer, bool underWay);
+    void Turn();
     void Write(int customer);
     void Delivered(int customer, double at);
     void Sent(int customer, double at);
@@ -92,8 +103,12 @@ private:
     QHash<qint64, int> FBySeq;
     QHash<QString, int> FByMessage;
     std::deque<int> FQueue;
+    std::deque<int> FReady; // customers whose next message waits for the crowd's turn
+    std::unique_ptr<QTimer> FTurns;
     int FActive = 0;
     qint64 FWritten = 0;
+    double FFirstWrittenAt = -1; // page times
+    double FLastWrittenAt = 0;
     qint64 FReplies = 0;
     qint64 FNotices = 0;
     qint64 FEndedEarly = 0;

@@ -4,9 +4,13 @@
 // Prints percentiles of (a) customer message -> reply on the page and (b) the robot's own part, from
 // the console line that gave it the message to the reply reaching the page, plus CPU per 1000 replies.
 //
-//   build/bench/bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]
+//   build/bench/bench_load [--active N] [--waiting N] [--inactivity-ms N] [--rate R] [--messages N]
+//                          [--program FILE] [--script FILE] [--draw] [--verbose]
 //
 // --draw lets the stand-in page draw its chat list as in the demo (render=off otherwise).
+// --rate R: the customers write R messages a second together instead of each answering at once;
+// --messages N: conversations start while fewer than N messages were started (0: one each).
+// --program and --script run another build of the program and its js.abr (a before-and-after).
 
 #include "Crowd.h"
 #include "RobotStack.h"
@@ -27,7 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The driver's monitor round and the window's send delay (Zapto1->Config()->SetAutoDelay(0)).
+// The driver's monitor round (the safety net behind the page's pushed messages) and the window's
+// send delay (Zapto1->Config()->SetAutoDelay(0)).
 constexpr int kPollMs = 3000;
 constexpr int kSendDelayMs = 0;
 
@@ -38,6 +43,10 @@ struct TOptions
     int InactivityMs = 8000;
     bool Verbose = false;
     bool Draw = false; // the stand-in page draws its chat list
+    double Rate = 0;
+    qint64 Messages = 0;
+    QString Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
+    QString Script; // empty: sim/js.abr
 };
 
 bool ReadOptions(const QStringList &args, TOptions &o)
@@ -51,6 +60,14 @@ bool ReadOptions(const QStringList &args, TOptions &o)
             o.Waiting = args.at(++i).toInt(&ok);
         else if (a == u"--inactivity-ms"_s && i + 1 < args.size())
             o.InactivityMs = args.at(++i).toInt(&ok);
+        else if (a == u"--rate"_s && i + 1 < args.size())
+            o.Rate = args.at(++i).toDouble(&ok);
+        else if (a == u"--messages"_s && i + 1 < args.size())
+            o.Messages = args.at(++i).toLongLong(&ok);
+        else if (a == u"--program"_s && i + 1 < args.size())
+            o.Program = args.at(++i);
+        else if (a == u"--script"_s && i + 1 < args.size())
+            o.Script = args.at(++i);
         else if (a == u"--verbose"_s)
             o.Verbose = true;
         else if (a == u"--draw"_s)
@@ -60,7 +77,7 @@ bool ReadOptions(const QStringList &args, TOptions &o)
         if (!ok)
             return false;
     }
-    return o.Active > 0 && o.Waiting >= 0 && o.InactivityMs > 0;
+    return o.Active > 0 && o.Waiting >= 0 && o.InactivityMs > 0 && o.Rate >= 0 && o.Messages >= 0;
 }
 
 void Row(const char *what, const std::vector<double> &v)
@@ -82,7 +99,8 @@ int Run(const TOptions &o)
 
     TStackOptions so;
     so.Folder = folder.path() + u"/run"_s;
-    so.Program = QStringLiteral(PAKUMO_BIN_DIR "/Pakumo");
+    so.Program = o.Program;
+    so.Script = o.Script;
     so.ErpSeed = seed.fileName();
     so.PageQuery = o.Draw ? QString() : u"render=off"_s;
     so.ProgramArgs = {u"--simultaneos"_s, QString::number(o.Active), u"--inactivity-ms"_s,
@@ -98,6 +116,8 @@ int Run(const TOptions &o)
     TCrowd::TOptions co;
     co.Customers = customers;
     co.Places = o.Active;
+    co.Rate = o.Rate;
+    co.MessageBudget = o.Messages;
     TCrowd crowd(stack, co);
     const double cpu0 = TProcessFigures::CpuSeconds(program);
     const double rcpu0 = renderer ? TProcessFigures::CpuSeconds(renderer) : 0;
@@ -128,8 +148,8 @@ int Run(const TOptions &o)
 
     std::vector<double> e2e;
     std::vector<double> own;
-    // The robot takes a monitor round's messages one after the other: the first answer of each round
-    // shows one message's own cost, the others add the queue of the round before them.
+    // The robot takes the messages of one unread-message line (a round or a push) one after the
+    // other: the first answer of each shows one message's own cost, the others add the queue before.
     std::map<double, double> firstOfRound;
     for (const TCrowd::TSample &s : crowd.Answers()) {
         e2e.push_back(s.EndToEnd);
@@ -144,27 +164,37 @@ int Run(const TOptions &o)
     std::printf("bench_load: %d customers (%d in service + %d waiting), conversation \"oi\", \"3\", \"1\", "
                 "inactivity %d ms, stand-in page drawing %s\n",
                 customers, o.Active, o.Waiting, o.InactivityMs, o.Draw ? "on" : "off");
+    if (o.Rate > 0)
+        std::printf("customers write %.1f messages a second together (%.1f reached)\n", o.Rate,
+                    static_cast<double>(crowd.MessagesWritten()) / qMax(1.0, crowd.WritingSeconds()));
     std::printf(
         "%d messages, %lld robot messages (%lld inactivity notices, %lld before the conversation's end) "
         "in %.0f s\n",
         static_cast<int>(crowd.MessagesWritten()), static_cast<long long>(crowd.Replies()),
         static_cast<long long>(crowd.Notices()), static_cast<long long>(crowd.EndedEarly()), seconds);
-    std::printf("%zu monitor rounds gave the robot %.1f answered messages each\n\n", firstOfRound.size(),
+    std::printf("%zu unread-message lines (rounds and pushes) gave the robot %.1f answered messages each\n\n",
+                firstOfRound.size(),
                 static_cast<double>(own.size()) / static_cast<double>(qMax<size_t>(1, firstOfRound.size())));
     std::printf("%-28s %8s %8s %8s %8s %8s\n", "ms", "p50", "p95", "p99", "max", "count");
     Row("(a) end to end", e2e);
     Row("(b) robot's own part", own);
     Row("    first answer of a round", first);
     Row("wait for a place (apart)", crowd.PlaceWaits());
-    std::printf("\npolling interval %d ms and random send delay %d ms are outside (b);\n"
-                "goals: (b) p99 < 100 ms: %s; (a) p99 <= %d ms: %s\n",
-                kPollMs, kSendDelayMs, Percentile(own, 99) < 100 ? "met" : "MISSED",
-                kPollMs + kSendDelayMs + 200,
-                Percentile(e2e, 99) <= kPollMs + kSendDelayMs + 200 ? "met" : "MISSED");
+    std::printf("\nsafety-net polling every %d ms, random send delay %d ms (outside (b));\n"
+                "goals: (a) p50 < 300 ms: %s, p99 < 600 ms: %s; (b) p99 < 100 ms: %s\n",
+                kPollMs, kSendDelayMs, Percentile(e2e, 50) < 300 ? "met" : "MISSED",
+                Percentile(e2e, 99) < 600 ? "met" : "MISSED", Percentile(own, 99) < 100 ? "met" : "MISSED");
     const double per = 1000.0 / static_cast<double>(qMax<qint64>(1, crowd.Replies()));
     std::printf("CPU s per 1000 robot messages: program %.2f, page renderer %.2f\n", cpu * per, rcpu * per);
-    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d%s\n",
-                o.Active, o.Waiting, o.InactivityMs, o.Draw ? " --draw" : "");
+    std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d", o.Active,
+                o.Waiting, o.InactivityMs);
+    if (o.Rate > 0)
+        std::printf(" --rate %g", o.Rate);
+    if (o.Messages > 0)
+        std::printf(" --messages %lld", static_cast<long long>(o.Messages));
+    if (!o.Script.isEmpty())
+        std::printf(" --program %s --script %s", qPrintable(o.Program), qPrintable(o.Script));
+    std::printf("%s\n", o.Draw ? " --draw" : "");
     std::fflush(stdout);
     TRunSignals::Instance().OnSignal = nullptr;
     return 0;
@@ -179,7 +209,8 @@ int main(int argc, char *argv[])
     if (!ReadOptions(app.arguments(), o)) {
         std::fprintf(
             stderr,
-            "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--draw] [--verbose]\n");
+            "usage: bench_load [--active N] [--waiting N] [--inactivity-ms N] [--rate R] [--messages N]"
+            " [--program FILE] [--script FILE] [--draw] [--verbose]\n");
         return 2;
     }
     TRunSignals::Instance().Install();

@@ -68,7 +68,7 @@ TRobotStack::TRobotStack(const TStackOptions &options, QObject *parent)
     WriteDemoSettings(
         programFolder, u"DEMO"_s,
         {kErp, TDemoDatabase::Host(), FDatabase->Port(), TDemoDatabase::User(), TDemoDatabase::Password()});
-    CopyInto(kSim + u"/js.abr"_s, programFolder);
+    CopyInto(FOptions.Script.isEmpty() ? kSim + u"/js.abr"_s : FOptions.Script, programFolder);
 
     FConnection = u"robot-stack-%1"_s.arg(reinterpret_cast<quintptr>(this));
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QMYSQL"_s, FConnection);

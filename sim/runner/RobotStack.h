@@ -25,6 +25,7 @@ struct TStackOptions final
     QStringList ProgramArgs;    // more program options (--clock, --simultaneos, ...)
     bool ProgramOutput = false; // the program's output to this process's standard error
     QString PageQuery;          // more query parameters of the stand-in page (render=off, ...)
+    QString Script;             // the automation script put beside the program; empty: sim/js.abr
 };
 
 // The whole robot, headless: a private ERP database, the address-search stand-in, the program folder,

@@ -36,9 +36,10 @@ class TZaptoWorkers;
 // the console window (TFrmConsole) reports into status changes and events.
 //
 // Use it from the main thread. Commands of the asynchronous kind (Send, SendFile, SendBase64, ...)
-// return at once: each gets a worker thread of its own that waits Config()->AutoDelay() at random
-// (where marked) and then has its page script run on the main thread. They are not ordered among
-// themselves. A rejected argument fires OnErroAndWarning (or raises "Número inválido" from the
+// return at once. Where marked, each waits a random part of Config()->AutoDelay() on a worker
+// thread of its own and then has its page script run on the main thread; those are not ordered
+// among themselves. Without a wait, the page scripts run from the event loop in call order, no
+// thread involved. A rejected argument fires OnErroAndWarning (or raises "Número inválido" from the
 // number normaliser); while the application terminates or no console window exists, every
 // command does nothing.
 //

@@ -67,6 +67,9 @@ void TZapto::RunWorker(bool PDelay, std::function<void(TFrmConsole &Console)> PS
 }
 
 // --- Worker commands with delay
+//
+// Sends leave the chat's read mark alone: the robot marks a chat read when it takes the chat's
+// messages, and a send marking it would swallow a message that came in since the last round.
 
 void TZapto::Send(const QString &PNumberPhone, const QString &PMessage, const QString &PEtapa)
 {
@@ -77,7 +80,6 @@ void TZapto::Send(const QString &PNumberPhone, const QString &PMessage, const QS
         return;
     const bool deleteAfter = !PEtapa.isEmpty();
     RunWorker(true, [number, PMessage, deleteAfter](TFrmConsole &console) {
-        console.ReadMessages(number);
         console.Send(number, PMessage);
         if (deleteAfter)
             console.ReadMessagesAndDelete(number);
@@ -109,7 +111,6 @@ void TZapto::SendFile(const QString &PNumberPhone, const QString &PFileName, con
     }
     const QString base64 = StrExtFile_Base64Type(PFileName) + Base64Lines(bytes);
     RunWorker(true, [number, base64, PFileName, PMessage](TFrmConsole &console) {
-        console.ReadMessages(number);
         console.SendBase64(base64, number, PFileName, PMessage);
     });
 }
@@ -123,7 +124,6 @@ void TZapto::SendBase64(const QString &vBase64, const QString &vNum, const QStri
     if (!CheckNumber(number) || !CheckContent(vBase64, number))
         return;
     RunWorker(true, [vBase64, number, vFileName, vMess](TFrmConsole &console) {
-        console.ReadMessages(number);
         console.SendBase64(vBase64, number, vFileName, vMess);
     });
 }
@@ -136,7 +136,6 @@ void TZapto::SendLinkPreview(const QString &PNumberPhone, const QString &PVideoL
     if (!CheckNumber(number) || !CheckContent(PMessage, number) || !CheckContent(PVideoLink, PVideoLink))
         return;
     RunWorker(true, [number, PVideoLink, PMessage](TFrmConsole &console) {
-        console.ReadMessages(number);
         console.SendLinkPreview(number, PVideoLink, PMessage);
     });
 }
@@ -154,7 +153,6 @@ void TZapto::SendLocation(const QString &PNumberPhone, const QString &PLat, cons
         return;
     }
     RunWorker(true, [number, PLat, PLng, PMessage](TFrmConsole &console) {
-        console.ReadMessages(number);
         console.SendLocation(number, PLat, PLng, PMessage);
     });
 }

@@ -41,6 +41,14 @@ TZaptoWorkers::~TZaptoWorkers()
 
 void TZaptoWorkers::Start(int PDelayMs, std::function<void()> PStep)
 {
+    if (PDelayMs <= 0) {
+        FQueued.push_back(std::move(PStep));
+        if (!FQueuedPosted) {
+            FQueuedPosted = true;
+            QMetaObject::invokeMethod(this, &TZaptoWorkers::RunQueued, Qt::QueuedConnection);
+        }
+        return;
+    }
     // The step stays here, on the main thread: the worker only carries its number, so nothing of
     // the command is shared between the threads.
     const quint64 id = ++FLastId;
@@ -65,8 +73,24 @@ void TZaptoWorkers::RunStep(quint64 PId)
         return;
     const std::function<void()> step = std::move(found->second);
     FSteps.erase(found);
+    Guarded(step);
+}
+
+void TZaptoWorkers::RunQueued()
+{
+    // One at a time from the front: a step that stops the workers leaves nothing to run after it.
+    while (!FQueued.empty()) {
+        const std::function<void()> step = std::move(FQueued.front());
+        FQueued.pop_front();
+        Guarded(step);
+    }
+    FQueuedPosted = false;
+}
+
+void TZaptoWorkers::Guarded(const std::function<void()> &PStep)
+{
     try {
-        step();
+        PStep();
     } catch (const std::exception &error) {
         // The command is dropped; nobody is told.
         qCDebug(lcWhatsapp) << "command step failed:" << error.what();
@@ -103,4 +127,7 @@ void TZaptoWorkers::Stop()
         delete worker.Thread;
     FThreads.clear();
     FSteps.clear();
+    // The posted run of the queue went with the posted calls above.
+    FQueued.clear();
+    FQueuedPosted = false;
 }

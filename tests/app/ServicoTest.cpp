@@ -7,6 +7,7 @@
 #include "bot/SerialQueue.h"
 #include "whatsapp/FrmConsole.h"
 #include "whatsapp/Zapto.h"
+#include "whatsapp/ZaptoConfig.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -182,4 +183,35 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     EXPECT_EQ(primeiro->BuscarConversa(Maria), conversaMaria);
     EXPECT_EQ(cliente(u"45"_s), QStringList{naTela(MensagensBot::StatusNaoEncontrado(u"45"_s))});
     EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
+}
+
+TEST_F(ServicoTest, PushedMessagesAreAnsweredWithoutARoundAndOnceWhenARoundSeesThemToo)
+{
+    inicia();
+    // No round of the monitor comes during the test: only pushed messages reach the robot by themselves.
+    janela().Zapto1->Config()->SetSecondsMonitor(600);
+    janela().SpeedButton1->click();
+    ASSERT_TRUE(aguarda([this] { return paginaPronta(); }));
+    ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
+        << "status " << janela().Zapto1->Status();
+
+    // The message lands just before a round: the round reports it before the push would, and an
+    // asked unread list reports it again before the robot marked the chat read.
+    const qsizetype antes = listaDaPagina(u"SIM.sent()"_s).size();
+    naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'}); pakumoMonitorTick();"
+             " WAPI.getUnreadMessages('False', 'False', 'False'); true"_s);
+    ASSERT_TRUE(aguarda([&] {
+        return listaDaPagina(u"SIM.sent()"_s).size() > antes && janela().Fila().IsIdle() &&
+               janela().Zapto1->RunningCommands() == 0;
+    }));
+    // Taking the chat marked it read, so the next round and the push have nothing of it.
+    EXPECT_TRUE(listaDaPagina(u"SIM.read()"_s).contains(Maria));
+    naPagina(u"pakumoMonitorTick(); true"_s);
+    // The next message is pushed; its answer comes after everything written before it was handled.
+    EXPECT_EQ(cliente(u"3"_s), QStringList{naTela(MensagensBot::Menu_ConsultarEntrega())});
+    const QJsonArray enviados = listaDaPagina(u"SIM.sent()"_s);
+    ASSERT_EQ(enviados.size() - antes, 2);
+    EXPECT_EQ(enviados.at(antes).toObject().value(u"text"_s).toString(),
+              naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s)));
 }

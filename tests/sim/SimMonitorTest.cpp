@@ -89,6 +89,48 @@ TEST_F(SimMonitorTest, ReportsANewMessageOnceAndThenTheEmptyAnswer)
     EXPECT_EQ(run(u"SIM.chats()[0].unreadCount"_s).toInt(), 1);
 }
 
+TEST_F(SimMonitorTest, ANewMessageIsPushedBeforeTheNextRoundAndWrittenOnce)
+{
+    loginAndLoadScript();
+    // A round every ten minutes: whatever is written sooner was pushed.
+    run(FrmConsole_JS_AlterVar(FrmConsoleJS::StartMonitor, {{u"TEMPO", u"600"_s}}));
+    qsizetype from = page->lines.size();
+    run(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s);
+    const qsizetype pushed = waitUnread(from);
+    ASSERT_GE(pushed, 0);
+    TChatList list(TResponseConsoleMessage(page->lines.at(pushed)).result());
+    ASSERT_EQ(list.result().size(), 1u);
+    EXPECT_EQ(list.result()[0]->id(), kMaria);
+
+    // A round coming right after a message, before the push, or right after the push: the message
+    // is written once. The round 200 ms later (after the push's moment) writes the empty answer.
+    struct Case
+    {
+        const char *label;
+        QString body;
+        QString action;
+    };
+    const std::vector<Case> cases = {
+        {"round before the push", u"Antes"_s,
+         u"SIM.receive({from: '5581987654321', pushname: 'João', body: 'Antes'}); pakumoMonitorTick();"_s},
+        {"round after the push", u"Depois"_s,
+         u"SIM.receive({from: '5581987654321', pushname: 'João', body: 'Depois'});"_s},
+    };
+    for (const Case &c : cases) {
+        from = page->lines.size();
+        run(c.action + u" setTimeout(pakumoMonitorTick, 200);"_s);
+        const qsizetype empty = waitLine(kEmptyUnread, from);
+        ASSERT_GE(empty, 0) << c.label;
+        int written = 0;
+        for (qsizetype i = from; i < empty; ++i) {
+            if (TResponseConsoleMessage(page->lines.at(i)).TypeHeader() == Th_GetUnreadMessages &&
+                page->lines.at(i).contains(c.body))
+                ++written;
+        }
+        EXPECT_EQ(written, 1) << c.label << '\n' << page->lines.mid(from).join(u'\n').toStdString();
+    }
+}
+
 TEST_F(SimMonitorTest, IncomingMessagesOfEveryKindReadIntoChatLists)
 {
     startMonitor();

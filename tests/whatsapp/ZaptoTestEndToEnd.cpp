@@ -194,8 +194,9 @@ TEST_F(ZaptoTestEndToEnd, SentTextsAndFilesArriveIntact)
     EXPECT_EQ(document.value(u"caption"_s).toString(), u"Tabela de preços"_s);
     EXPECT_EQ(document.value(u"base64"_s).toString(), tableAddress);
 
-    // Each send marked the chat read first; nothing was deleted without a step.
-    EXPECT_GE(simList(u"SIM.read()"_s).size(), 3);
+    // Sends leave the chat unread (the robot's intake marks it read); nothing was deleted without
+    // a step.
+    EXPECT_TRUE(simList(u"SIM.read()"_s).isEmpty());
     EXPECT_TRUE(simList(u"SIM.deleted()"_s).isEmpty());
     EXPECT_TRUE(errors.empty());
 
@@ -204,6 +205,27 @@ TEST_F(ZaptoTestEndToEnd, SentTextsAndFilesArriveIntact)
     ASSERT_TRUE(waitUntil([this] { return !simList(u"SIM.deleted()"_s).isEmpty(); }));
     EXPECT_EQ(simList(u"SIM.deleted()"_s).first().toString(), kCustomer);
     EXPECT_EQ(simList(u"SIM.sent()"_s).last().toObject().value(u"text"_s).toString(), u"Até logo"_s);
+}
+
+TEST_F(ZaptoTestEndToEnd, AMessageReceivedJustBeforeASendStillArrives)
+{
+    std::vector<QString> bodies;
+    zapto->OnGetUnReadMessages = [&](const TChatList &chats) {
+        for (const auto &chat : chats.result()) {
+            for (const auto &message : chat->messages())
+                bodies.push_back(message->body());
+        }
+    };
+    login();
+    // The customer writes while the robot is about to answer the chat: the reply must not mark
+    // the new message read before any unread-chat list carried it.
+    runInPage(u"SIM.receive({from: '5511987654321', pushname: 'Ana', body: 'Mais uma coisa'})"_s);
+    zapto->Send(kCustomer, u"Resposta anterior"_s, QString());
+    zapto->SendBase64(u"data:application/pdf;base64,AAAA"_s, kCustomer, u"a.pdf"_s, u"Tabela"_s);
+
+    ASSERT_TRUE(waitUntil([this] { return simList(u"SIM.sent()"_s).size() >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return std::count(bodies.begin(), bodies.end(), u"Mais uma coisa"_s) > 0; }));
+    EXPECT_TRUE(simList(u"SIM.read()"_s).isEmpty());
 }
 
 TEST_F(ZaptoTestEndToEnd, RejectedCommandsFireOnErroAndWarningAndSendNothing)

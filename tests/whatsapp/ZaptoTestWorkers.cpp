@@ -79,3 +79,27 @@ TEST(ZaptoTestWorkers, StopEndsWaitingAndBlockedWorkersWithoutRunningTheirSteps)
     QCoreApplication::processEvents();
     EXPECT_EQ(ran.load(), 10);
 }
+
+TEST(ZaptoTestWorkers, StepsWithoutADelayRunLaterInCallOrderOnTheMainThread)
+{
+    TZaptoWorkers workers;
+    std::vector<int> ran;
+    bool onMainThread = true;
+    for (int i = 0; i < 4; ++i) {
+        workers.Start(0, [&, i] {
+            onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (i == 1)
+                throw std::runtime_error("the page refused");
+            ran.push_back(i);
+            // A step queued by a step runs after the ones queued before it.
+            if (i == 0)
+                workers.Start(0, [&] { ran.push_back(10); });
+        });
+    }
+    // Nothing runs inside Start: the caller's round goes on first.
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(workers.Count(), 4);
+    ASSERT_TRUE(waitUntil([&] { return workers.Count() == 0; }));
+    EXPECT_EQ(ran, (std::vector<int>{0, 2, 3, 10}));
+    EXPECT_TRUE(onMainThread);
+}
