@@ -102,9 +102,13 @@ TEST_F(SemTelaTest, HeadlessProgramServesAndStopsCleanlyOnSigterm)
     ambiente.remove(u"DISPLAY"_s);
     ambiente.remove(u"WAYLAND_DISPLAY"_s);
     programa.setProcessEnvironment(ambiente);
+    // Bytes first: a block character split between two reads must not be decoded in halves.
+    QByteArray bytes;
     QString saida;
-    QObject::connect(&programa, &QProcess::readyReadStandardOutput, &programa,
-                     [&] { saida += QString::fromUtf8(programa.readAllStandardOutput()); });
+    QObject::connect(&programa, &QProcess::readyReadStandardOutput, &programa, [&] {
+        bytes += programa.readAllStandardOutput();
+        saida = QString::fromUtf8(bytes);
+    });
     programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
                    {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s,
                     pagina.toString(), u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
@@ -119,7 +123,8 @@ TEST_F(SemTelaTest, HeadlessProgramServesAndStopsCleanlyOnSigterm)
 
     ::kill(static_cast<pid_t>(programa.processId()), SIGTERM);
     ASSERT_TRUE(aguarda([&] { return programa.state() == QProcess::NotRunning; }, 120000));
-    saida += QString::fromUtf8(programa.readAllStandardOutput());
+    bytes += programa.readAllStandardOutput();
+    saida = QString::fromUtf8(bytes);
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(programa.exitCode(), 0) << programa.readAllStandardError().toStdString();
     const qsizetype sinal = saida.indexOf(u" - SIGTERM recebido: encerrando\n"_s);
