@@ -27,9 +27,10 @@ public:
 
     TTipoUsuario TipoUsuario = tpCliente;
     TSituacaoConversa Situacao() const { return FSituacao; }
-    QString ID;            // sender id, "number@c.us"; lookup key and address of every reply
-    QString Telefone;      // ID up to its first "@"
-    double IDMensagem = 0; // timestamp ("t") of the last message taken
+    QString ID;              // sender id, "number@c.us"; lookup key and address of every reply
+    QString Telefone;        // ID up to its first "@"
+    double IDMensagem = 0;   // timestamp ("t") of the last message taken
+    QStringList IdsMensagem; // the page's ids of the messages taken at that timestamp
     QString Nome;
     QString Responsavel;
     QString Descricao;

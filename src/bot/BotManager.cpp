@@ -63,9 +63,17 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
     TBotConversa *conversa = BuscarConversa(AMessagem.sender()->id());
     if (!conversa)
         conversa = NovaConversa(AMessagem);
-    if (conversa->IDMensagem == AMessagem.t())
-        return;
+    // A repeat is the same message again: its timestamp, and its id where the page gives one. The
+    // timestamp counts whole seconds, so two messages of one second are two messages.
+    if (conversa->IDMensagem == AMessagem.t()) {
+        if (AMessagem.id().isEmpty() || conversa->IdsMensagem.isEmpty() ||
+            conversa->IdsMensagem.contains(AMessagem.id()))
+            return;
+    } else {
+        conversa->IdsMensagem.clear();
+    }
     conversa->IDMensagem = AMessagem.t();
+    conversa->IdsMensagem.append(AMessagem.id());
     if (!conversa->Ocupada()) {
         TomarResposta(conversa, AMessagem);
         return;

@@ -36,19 +36,21 @@ struct Msg
     double lng = 0;
     QString pushname = u"Cliente"_s;
     QString formattedName;
+    QString id; // the page's message id; empty: made from the sender and the timestamp
 };
 
 QJsonObject message(const Msg &m)
 {
-    QJsonObject object{{u"id"_s, u"false_"_s + m.senderId + u"_"_s + QString::number(m.t)},
-                       {u"body"_s, m.body},
-                       {u"type"_s, u"chat"_s},
-                       {u"t"_s, m.t},
-                       {u"from"_s, m.senderId},
-                       {u"sender"_s, QJsonObject{{u"id"_s, m.senderId},
-                                                 {u"isMe"_s, m.isMe},
-                                                 {u"pushname"_s, m.pushname},
-                                                 {u"formattedName"_s, m.formattedName}}}};
+    QJsonObject object{
+        {u"id"_s, m.id.isEmpty() ? u"false_"_s + m.senderId + u"_"_s + QString::number(m.t) : m.id},
+        {u"body"_s, m.body},
+        {u"type"_s, u"chat"_s},
+        {u"t"_s, m.t},
+        {u"from"_s, m.senderId},
+        {u"sender"_s, QJsonObject{{u"id"_s, m.senderId},
+                                  {u"isMe"_s, m.isMe},
+                                  {u"pushname"_s, m.pushname},
+                                  {u"formattedName"_s, m.formattedName}}}};
     if (m.lat != 0 || m.lng != 0) {
         object.insert(u"lat"_s, m.lat);
         object.insert(u"lng"_s, m.lng);
@@ -201,6 +203,22 @@ TEST_F(BotManagerTest, SameMessageInTwoListsIsTakenOnce)
     ASSERT_EQ(manager.Conversas().size(), 1u);
     EXPECT_EQ(manager.Conversas()[0]->IDMensagem, 1717171760);
     EXPECT_EQ(sender.Reads, (QStringList{joana, joana, joana}));
+}
+
+TEST_F(BotManagerTest, TwoMessagesOfOneSecondAreBothTaken)
+{
+    const QString joana = u"5511987654321@c.us"_s;
+    Msg primeira{joana, 1717171700, u"1"_s};
+    primeira.id = u"false_joana_A"_s;
+    Msg segunda{joana, 1717171700, u"2"_s};
+    segunda.id = u"false_joana_B"_s;
+    deliverAndSettle({contactChat(primeira)});
+    deliverAndSettle({contactChat(segunda)});
+    // Either again, as a later report would bring it: a repeat.
+    deliverAndSettle({contactChat(segunda)});
+    deliverAndSettle({contactChat(primeira)});
+
+    EXPECT_EQ(interacoes, (std::vector<Interacao>{{joana, saNova, u"1"_s}, {joana, saNova, u"2"_s}}));
 }
 
 TEST_F(BotManagerTest, ContactBeyondTheLimitWaitsUntilAPlaceFrees)
