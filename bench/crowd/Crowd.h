@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/Percentile.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -32,8 +34,8 @@ public:
         QStringList Conversation{QStringLiteral("oi"), QStringLiteral("3"), QStringLiteral("1")};
         qint64 MessageBudget = 0; // 0: one conversation per customer; else conversations start while
                                   // fewer messages than this were started
-        double Rate = 0; // messages per second of all customers together, conversations under way
-                         // first; 0: each customer writes its next message as soon as answered
+        double Rate = 0;          // messages per second of all customers together, conversations under way
+                                  // first; 0: each customer writes its next message as soon as answered
     };
 
     // One answered message.
@@ -118,9 +120,6 @@ private:
     std::vector<double> FPlaceWaits;
     QString FFailure;
 };
-
-// The p-th percentile (0..100) of values, nearest rank; 0 when empty.
-double Percentile(std::vector<double> values, double p);
 
 // Process figures from /proc.
 struct TProcessFigures

@@ -8,6 +8,7 @@
 //
 //   build/bench/bench_espera [--clientes N] [--lentos PCT] [--atraso-ms N] [--segundos N]
 
+#include "../common/Percentile.h"
 #include "bot/BotManager.h"
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
@@ -244,19 +245,10 @@ private:
     QObject FContexto; // the customers' timers; declared last, so they go first
 };
 
-double Percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto n = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(n, 1, v.size()) - 1];
-}
-
 void Linha(const char *rotulo, const std::vector<double> &v)
 {
-    std::printf("| %-34s | %6zu | %6.1f | %6.1f | %6.1f | %7.1f |\n", rotulo, v.size(), Percentil(v, 50),
-                Percentil(v, 95), Percentil(v, 99), Percentil(v, 100));
+    std::printf("| %-34s | %6zu | %6.1f | %6.1f | %6.1f | %7.1f |\n", rotulo, v.size(), Percentile(v, 50),
+                Percentile(v, 95), Percentile(v, 99), Percentile(v, 100));
 }
 
 } // namespace
@@ -292,7 +284,7 @@ int main(int argc, char **argv)
         Linha("no slow search", base);
         Linha("slow search for some", comLentos);
         std::printf("\np99 rise: %.1f ms; slow searches answered: %d\n",
-                    Percentil(comLentos, 99) - Percentil(base, 99), lentasRespondidas);
+                    Percentile(comLentos, 99) - Percentile(base, 99), lentasRespondidas);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_espera: %s\n", e.what());
         return 1;

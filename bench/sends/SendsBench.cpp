@@ -8,6 +8,7 @@
 //
 // --delay-ms sets the driver's random send delay (0 by default, as the robot's window sets it).
 
+#include "../common/Percentile.h"
 #include "services/MessageBoxHook.h"
 #include "whatsapp/CEFConfig.h"
 #include "whatsapp/ConsoleBrowser.h"
@@ -97,13 +98,6 @@ QVariant InPage(TZapto &zapto, const QString &script)
     return value;
 }
 
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
-}
-
 int Run(const TOptions &o)
 {
     QTemporaryDir folder(QDir::tempPath() + u"/pakumo-sends-XXXXXX"_s);
@@ -131,7 +125,8 @@ int Run(const TOptions &o)
     }
     if (!WaitUntil([&] {
             return zapto.Console() &&
-                   InPage(zapto, u"typeof window.SIM === 'object' && document.readyState === 'complete'"_s).toBool();
+                   InPage(zapto, u"typeof window.SIM === 'object' && document.readyState === 'complete'"_s)
+                       .toBool();
         }))
         throw std::runtime_error("the page did not load");
     InPage(zapto, u"SIM.login()"_s);
@@ -149,8 +144,8 @@ int Run(const TOptions &o)
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < o.Replies; ++i)
-            zapto.Send(u"558197%1@c.us"_s.arg(i, 7, 10, QChar(u'0')), u"Resposta %1 da rodada %2"_s.arg(i).arg(round),
-                       QString());
+            zapto.Send(u"558197%1@c.us"_s.arg(i, 7, 10, QChar(u'0')),
+                       u"Resposta %1 da rodada %2"_s.arg(i).arg(round), QString());
         calls.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         // The program's own part: until every send's page script was handed to the page.
         while (zapto.RunningCommands() > 0)
@@ -166,14 +161,14 @@ int Run(const TOptions &o)
                 "drawing off\n\n",
                 o.Rounds, o.Replies, o.DelayMs);
     std::printf("%-34s %8s %8s %8s\n", "ms", "p50", "max", "rounds");
-    std::printf("%-34s %8.1f %8.1f %8zu\n", "Send calls of a round", Percentile(calls, 50), Percentile(calls, 100),
-                calls.size());
+    std::printf("%-34s %8.1f %8.1f %8zu\n", "Send calls of a round", Percentile(calls, 50),
+                Percentile(calls, 100), calls.size());
     std::printf("%-34s %8.1f %8.1f %8zu\n", "first call -> last script handed", Percentile(steps, 50),
                 Percentile(steps, 100), steps.size());
     std::printf("%-34s %8.1f %8.1f %8zu\n", "first call -> last text on page", Percentile(onPage, 50),
                 Percentile(onPage, 100), onPage.size());
-    std::printf("\nreproduce: build/bench/bench_sends --replies %d --rounds %d --delay-ms %d\n", o.Replies, o.Rounds,
-                o.DelayMs);
+    std::printf("\nreproduce: build/bench/bench_sends --replies %d --rounds %d --delay-ms %d\n", o.Replies,
+                o.Rounds, o.DelayMs);
     std::fflush(stdout);
     zapto.ShutDown(false);
     return 0;
