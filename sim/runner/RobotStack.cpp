@@ -118,7 +118,7 @@ void TRobotStack::StartProgram(int timeoutMs)
         FProgram->setStandardOutputFile(QProcess::nullDevice());
     } else {
         FProgram->setProcessChannelMode(QProcess::MergedChannels);
-        FProgram->setStandardOutputFile(FOptions.Folder + u"/program.log"_s);
+        FProgram->setStandardOutputFile(FOptions.Folder + u"/program.log"_s, QIODevice::Append);
     }
     FProgram->setWorkingDirectory(programFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -167,6 +167,24 @@ void TRobotStack::StartProgram(int timeoutMs)
         const QString tail = ProgramLogTail(1);
         Fail(why + (tail.isEmpty() ? QString() : u" (last output: "_s + tail.trimmed() + u')'));
     }
+}
+
+void TRobotStack::RestartProgram(bool kill, int timeoutMs)
+{
+    if (FProgram && FGroup > 0) {
+        FProgram->disconnect(this);
+        if (kill)
+            ::kill(-static_cast<pid_t>(FGroup), SIGKILL);
+        else
+            ::kill(static_cast<pid_t>(FGroup), SIGTERM);
+        if (!FProgram->waitForFinished(60000))
+            Fail(u"the program did not end after SIGTERM"_s);
+    }
+    // Whatever is left of its processes goes too.
+    StopProgram();
+    FMonitor = false;
+    FFailure.clear();
+    StartProgram(timeoutMs);
 }
 
 bool TRobotStack::WaitFor(const std::function<bool()> &done, int timeoutMs)

@@ -45,6 +45,9 @@ public:
     // Starts the program and waits until the robot's monitor runs on the logged-in page. Raises
     // std::runtime_error when it ends or times out first.
     void StartProgram(int timeoutMs = 180000);
+    // Stops the program, closed through its window by SIGTERM (it must run with --headless) or
+    // killed with its processes by SIGKILL, and starts it again on the same ERP and page server.
+    void RestartProgram(bool kill, int timeoutMs = 180000);
     // Keeps events flowing until done() holds, the time is over, the program ended or Interrupt()
     // was called; returns done().
     bool WaitFor(const std::function<bool()> &done, int timeoutMs);

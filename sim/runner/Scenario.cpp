@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,12 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
             Fail(fileName, where + u" console must be a text"_s);
         step.Kind = TScenarioStep::TKind::Console;
         step.Text = o.value(u"console"_s).toString();
+    } else if (o.contains(u"restart"_s)) {
+        const QString how = o.value(u"restart"_s).toString();
+        if (how != u"graceful"_s && how != u"kill"_s)
+            Fail(fileName, where + u" restart must be \"graceful\" or \"kill\""_s);
+        step.Kind = TScenarioStep::TKind::Restart;
+        step.Kill = how == u"kill"_s;
     } else if (o.contains(u"from"_s)) {
         static const QRegularExpression digits(u"^[0-9]{8,20}$"_s);
         step.From = o.value(u"from"_s).toString();
@@ -52,7 +59,7 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
         step.Text = o.value(u"text"_s).toString();
         step.Name = o.value(u"name"_s).toString();
     } else {
-        Fail(fileName, where + u" is none of {from, name, text}, {wait_ms} or {console}"_s);
+        Fail(fileName, where + u" is none of {from, name, text}, {wait_ms}, {console} or {restart}"_s);
     }
     return step;
 }
@@ -68,6 +75,10 @@ QStringList TScenario::ProgramArgs() const
         args << u"--inactivity-ms"_s << QString::number(InactivityMs);
     if (Simultaneos > 0)
         args << u"--simultaneos"_s << QString::number(Simultaneos);
+    // Only a program run as a service closes itself on SIGTERM.
+    if (std::any_of(Steps.begin(), Steps.end(),
+                    [](const TScenarioStep &s) { return s.Kind == TScenarioStep::TKind::Restart && !s.Kill; }))
+        args << u"--headless"_s;
     return args;
 }
 

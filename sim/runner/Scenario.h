@@ -6,20 +6,23 @@
 
 #include <vector>
 
-// One step of a scenario: a customer writes, a pause, or a line the page writes to its console.
+// One step of a scenario: a customer writes, a pause, a line the page writes to its console, or the
+// program is stopped (closed as by SIGTERM, or killed with SIGKILL) and started again on the same ERP.
 struct TScenarioStep final
 {
     enum class TKind
     {
         Message,
         Wait,
-        Console
+        Console,
+        Restart
     };
     TKind Kind = TKind::Message;
     QString From; // digits of the customer's number
     QString Name; // the customer's push name
     QString Text; // message body, or the console line as it is
     int WaitMs = 0;
+    bool Kill = false; // Restart: SIGKILL rather than a graceful close
 };
 
 // A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "settle_ms": N,

@@ -128,6 +128,20 @@ void TScenarioPlayer::Play()
         case TScenarioStep::TKind::Console:
             Console(step, i);
             break;
+        case TScenarioStep::TKind::Restart: {
+            TReply marca;
+            marca.Restart = step.Kill ? u"kill"_s : u"graceful"_s;
+            FReplies << marca;
+            try {
+                FStack.RestartProgram(step.Kill);
+            } catch (const std::exception &e) {
+                Check(i, QString::fromUtf8(e.what()));
+            }
+            // The page is a new one: its customers' earlier messages are not in it.
+            FCustomerAt.clear();
+            Check(i, {});
+            break;
+        }
         case TScenarioStep::TKind::Wait: {
             const qint64 until = FClock.elapsed() + step.WaitMs;
             FStack.WaitFor([&] { return FClock.elapsed() >= until; }, step.WaitMs + 1000);

@@ -20,6 +20,7 @@ struct TReply final
     QString Text;
     QString File;
     qint64 Ms = -1; // from the customer's latest message in that chat; -1 when there was none
+    QString Restart; // not a message: the program was restarted here ("graceful" or "kill")
 };
 
 // Plays a scenario's steps through the stand-in page of a running stack, waiting after each

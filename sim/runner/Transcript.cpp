@@ -54,6 +54,8 @@ QByteArray Value(const QVariant &value)
 
 QByteArray TranscriptLine(const TReply &reply)
 {
+    if (!reply.Restart.isEmpty())
+        return "{\"restart\": " + Text(reply.Restart) + "}";
     return "{\"to\": " + Text(reply.To) + ", \"kind\": " + Text(reply.Kind) +
            ", \"text\": " + Text(reply.Text) + ", \"file\": " + Text(reply.File) +
            ", \"ms\": " + (reply.Ms >= 0 ? QByteArray::number(reply.Ms) : QByteArray("null")) + "}";

@@ -2,6 +2,7 @@
 
 #include "AppLogging.h"
 #include "bot/BotManager.h"
+#include "bot/ConversasGravadas.h"
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
 #include "data/BotDAO.h"
@@ -190,6 +191,13 @@ void TfrmPrincipal::SpeedButton1Click()
             gestor->TempoInatividade = FOpcoes.TempoInatividade;
             Fgestor = gestor.get();
             FGestores.push_back(std::move(gestor));
+            // Conversations in progress when the program last stopped carry on where they were.
+            if (FDao) {
+                FGravadas = std::make_unique<TConversasGravadas>(*FDao);
+                Fgestor->Gravacao = FGravadas.get();
+                if (const qsizetype retomadas = Fgestor->Restaurar())
+                    LogServico(u"Conversas retomadas: %1"_s.arg(retomadas));
+            }
         }
 
         if (!Zapto1->Auth(false)) {

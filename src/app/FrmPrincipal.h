@@ -24,6 +24,7 @@ class TBotDAO;
 class TBotManager;
 class TDialogo;
 class TChatList;
+class TConversasGravadas;
 class TSerialQueue;
 class TZapto;
 
@@ -109,6 +110,7 @@ private:
     QString FCaptionBase;
     // Declared so that the managers go first, then the dialogue they call, then their queue.
     std::unique_ptr<TSerialQueue> FFila;
+    std::unique_ptr<TConversasGravadas> FGravadas;
     std::unique_ptr<TDialogo> FDialogo;
     std::vector<std::unique_ptr<TBotManager>> FGestores;
     TBotManager *Fgestor = nullptr;

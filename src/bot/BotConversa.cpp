@@ -2,6 +2,7 @@
 
 #include "bot/SerialQueue.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -61,6 +62,7 @@ void TBotConversa::SetTimerEnabled(bool enabled)
         StartCountdown();
     } else {
         ++FCountdown;
+        FPrazo = 0;
         FTimerSleep->stop();
     }
 }
@@ -69,10 +71,27 @@ void TBotConversa::StartCountdown()
 {
     ++FCountdown;
     // An interval of 0 never expires.
-    if (FTempoInatividade > 0)
-        FTimerSleep->start();
-    else
+    if (FTempoInatividade > 0) {
+        FTimerSleep->start(FTempoInatividade);
+        FPrazo = QDateTime::currentMSecsSinceEpoch() + FTempoInatividade;
+    } else {
         FTimerSleep->stop();
+        FPrazo = 0;
+    }
+}
+
+void TBotConversa::RetomarContagem(qint64 prazo)
+{
+    if (FSituacao != saNova && FSituacao != saEmAtendimento)
+        return;
+    FTimerEnabled = true;
+    StartCountdown();
+    if (FTempoInatividade <= 0 || prazo <= 0)
+        return;
+    // Never longer than a full countdown of the time set now.
+    const qint64 restante = qBound(qint64(0), prazo - QDateTime::currentMSecsSinceEpoch(), qint64(FTempoInatividade));
+    FTimerSleep->start(static_cast<int>(restante));
+    FPrazo = QDateTime::currentMSecsSinceEpoch() + restante;
 }
 
 void TBotConversa::TimerExpired()

@@ -72,6 +72,7 @@ public:
     qint32 Cliente = 0;
     QString Opcaoentrega;
     QString Tipo_calculo;
+    qint64 Ordem = 0; // the manager's creation order, kept across restarts (who waits longest)
 
     // Stores the situation and raises OnSituacaoAlterada; the inactivity timer runs in saNova and
     // saEmAtendimento (a running countdown is left as it is) and stops in every other situation.
@@ -79,6 +80,11 @@ public:
     void SetTempoInatividade(qint32 ms);
     // Starts the full countdown anew, in saNova and saEmAtendimento only.
     void ReiniciarTimer();
+    // The moment the running countdown ends, ms since the epoch; 0 when none runs.
+    qint64 Prazo() const { return FPrazo; }
+    // Runs the countdown until the moment prazo (ms since the epoch; one already past expires at
+    // once), in saNova and saEmAtendimento only; later countdowns have the full time again.
+    void RetomarContagem(qint64 prazo);
     // The timer's expiry: the conversation becomes saInativa.
     void TimerSleepExecute();
 
@@ -113,6 +119,7 @@ private:
     // Changes whenever the countdown starts or stops, so that a queued expiry of an earlier countdown
     // is dropped.
     quint64 FCountdown = 0;
+    qint64 FPrazo = 0;
     QPointer<TSerialQueue> FFila;
     bool FPendente = false;
     bool FAdiadosAgendados = false;

@@ -1,9 +1,11 @@
 #include "bot/BotManager.h"
 
+#include "bot/ConversasGravadas.h"
 #include "bot/SerialQueue.h"
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ZaptoSender.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -78,6 +80,8 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
         TomarResposta(conversa, AMessagem);
         return;
     }
+    // Kept with the ids taken, so the message is not taken again after a restart.
+    Guardar(conversa);
     // The contact is active even while its step waits: the countdown starts anew now, and the
     // message is taken after the step, in order.
     conversa->ReiniciarTimer();
@@ -102,6 +106,12 @@ void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AM
         conversa->Lng = AMessagem.lng();
     }
     conversa->ReiniciarTimer();
+    // Written after the dialogue has answered but before the answer leaves (sends go out once the
+    // running work has returned): every question the customer sees is one the ERP knows.
+    const auto guardar = qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+        if (self)
+            self->Guardar(c);
+    });
     ProcessarInteracao(conversa);
 }
 
@@ -118,20 +128,12 @@ TBotConversa *TBotManager::BuscarConversa(const QString &id) const
     return it != FConversas.end() ? it->get() : nullptr;
 }
 
-TBotConversa *TBotManager::NovaConversa(const TMessagesClass &AMessage)
+TBotConversa *TBotManager::Criar()
 {
-    const bool admitida = static_cast<qint64>(FConversas.size()) < Simultaneos;
     auto nova = std::make_unique<TBotConversa>(nullptr, FFila.data());
     TBotConversa *conversa = nova.get();
-    // An unset pass phrase must not turn every empty message into the administrator's.
-    conversa->TipoUsuario = !SenhaADM.isEmpty() && AMessage.body() == SenhaADM ? tpAdm : tpCliente;
     conversa->SetTempoInatividade(TempoInatividade);
-    if (const TSenderClass *sender = AMessage.sender()) {
-        conversa->ID = sender->id();
-        const qsizetype arroba = conversa->ID.indexOf(u'@');
-        conversa->Telefone = arroba >= 0 ? conversa->ID.left(arroba) : QString();
-        conversa->Nome = !sender->pushname().isEmpty() ? sender->pushname() : sender->formattedName();
-    }
+    conversa->Ordem = ++FOrdem;
     const QPointer<TBotManager> self(this);
     conversa->OnSituacaoAlterada = [self](TBotConversa *c) {
         if (self)
@@ -146,6 +148,21 @@ TBotConversa *TBotManager::NovaConversa(const TMessagesClass &AMessage)
             self->Continuar(c, continuacao);
     };
     FConversas.push_back(std::move(nova));
+    return conversa;
+}
+
+TBotConversa *TBotManager::NovaConversa(const TMessagesClass &AMessage)
+{
+    const bool admitida = static_cast<qint64>(FConversas.size()) < Simultaneos;
+    TBotConversa *conversa = Criar();
+    // An unset pass phrase must not turn every empty message into the administrator's.
+    conversa->TipoUsuario = !SenhaADM.isEmpty() && AMessage.body() == SenhaADM ? tpAdm : tpCliente;
+    if (const TSenderClass *sender = AMessage.sender()) {
+        conversa->ID = sender->id();
+        const qsizetype arroba = conversa->ID.indexOf(u'@');
+        conversa->Telefone = arroba >= 0 ? conversa->ID.left(arroba) : QString();
+        conversa->Nome = !sender->pushname().isEmpty() ? sender->pushname() : sender->formattedName();
+    }
     conversa->SetSituacao(admitida || conversa->TipoUsuario == tpAdm ? saNova : saEmEspera);
     return conversa;
 }
@@ -164,6 +181,10 @@ TBotConversa *TBotManager::AtenderProximoEmEspera()
         return nullptr;
     conversa->SetSituacao(saNova);
     conversa->ReiniciarTimer();
+    const auto guardar = qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+        if (self)
+            self->Guardar(c);
+    });
     ProcessarInteracao(conversa);
     return conversa;
 }
@@ -187,9 +208,11 @@ void TBotManager::Continuar(TBotConversa *conversa, const std::function<void()> 
         return;
     // The continuation is the dialogue at work, like OnInteracao: an ending waits until it returned.
     ++FEmInteracao;
-    const auto fim = qScopeGuard([self = QPointer<TBotManager>(this)] {
-        if (self)
-            --self->FEmInteracao;
+    const auto fim = qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+        if (!self)
+            return;
+        --self->FEmInteracao;
+        self->Guardar(c);
     });
     continuacao();
 }
@@ -241,6 +264,8 @@ void TBotManager::Remover(TBotConversa *conversa)
         return;
     std::unique_ptr<TBotConversa> removida = std::move(*it);
     FConversas.erase(it);
+    if (Gravacao)
+        Gravacao->Apagar(removida->ID);
     // Its own expiry chain may still be running: destroy it only after the running work.
     if (FFila)
         FFila->DestroyAfterWork(std::move(removida));
@@ -252,4 +277,56 @@ bool TBotManager::Contem(const TBotConversa *conversa) const
 {
     return std::any_of(FConversas.begin(), FConversas.end(),
                        [conversa](const auto &c) { return c.get() == conversa; });
+}
+
+void TBotManager::Guardar(TBotConversa *conversa)
+{
+    if (!Gravacao || !conversa || !Contem(conversa))
+        return;
+    const TSituacaoConversa situacao = conversa->Situacao();
+    // An ending one is about to be removed.
+    if (situacao == saNova || situacao == saEmAtendimento || situacao == saEmEspera)
+        Gravacao->Gravar(*conversa);
+}
+
+qsizetype TBotManager::Restaurar()
+{
+    if (!Gravacao)
+        return 0;
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    qsizetype restauradas = 0;
+    for (const TConversaGravada &registro : Gravacao->Ler()) {
+        const auto situacao = static_cast<TSituacaoConversa>(registro.Situacao);
+        const bool ativa = situacao == saNova || situacao == saEmAtendimento;
+        if (BuscarConversa(registro.Contato) || (!ativa && situacao != saEmEspera))
+            continue;
+        // Expired while the program was down: ended without its notice, which the page could not
+        // send yet and which would reach the customer long after the fact.
+        if (ativa && registro.Prazo > 0 && registro.Prazo <= agora && TempoInatividade > 0) {
+            Gravacao->Apagar(registro.Contato);
+            continue;
+        }
+        TBotConversa *conversa = Criar();
+        TConversasGravadas::Aplicar(registro, *conversa);
+        FOrdem = qMax(FOrdem, conversa->Ordem);
+        conversa->SetSituacao(situacao);
+        conversa->RetomarContagem(registro.Prazo);
+        ++restauradas;
+    }
+    // Creation order is the waiting queue's order.
+    std::stable_sort(FConversas.begin(), FConversas.end(),
+                     [](const auto &a, const auto &b) { return a->Ordem < b->Ordem; });
+    // Places freed by those that expired go to the contacts waiting longest; their next message
+    // starts at the greeting (the page cannot send one yet).
+    qint64 emAtendimento = std::count_if(FConversas.begin(), FConversas.end(),
+                                         [](const auto &c) { return c->Situacao() != saEmEspera; });
+    while (emAtendimento < Simultaneos) {
+        TBotConversa *proximo = BuscarConversaEmEspera();
+        if (!proximo)
+            break;
+        proximo->SetSituacao(saNova);
+        Guardar(proximo);
+        ++emAtendimento;
+    }
+    return restauradas;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class IZaptoSender;
+class TConversasGravadas;
 class TChatList;
 class TMessagesClass;
 
@@ -39,6 +40,12 @@ public:
     // All conversations in creation order.
     const std::vector<std::unique_ptr<TBotConversa>> &Conversas() const { return FConversas; }
     TNotifyConversa OnInteracao; // the dialogue's entry point
+    // Where conversations in progress are kept across restarts; none: they are not kept. Must
+    // outlive the manager.
+    TConversasGravadas *Gravacao = nullptr;
+    // Takes back the conversations Gravacao holds, in their order, with their situation, step and
+    // what remains of their countdown (an expired one ends with its notice). Returns how many.
+    qsizetype Restaurar();
 
     // Marks every contact chat read at once and queues its first message for ProcessarResposta.
     // The list is only read during the call.
@@ -62,9 +69,13 @@ private:
     void EncerrarConversa(TBotConversa *conversa);
     void Remover(TBotConversa *conversa);
     bool Contem(const TBotConversa *conversa) const;
+    TBotConversa *Criar();
+    // Writes the conversation to Gravacao while it is in progress.
+    void Guardar(TBotConversa *conversa);
 
     std::unique_ptr<TSerialQueue> FFilaPropria;
     QPointer<TSerialQueue> FFila;
     std::vector<std::unique_ptr<TBotConversa>> FConversas;
     int FEmInteracao = 0; // depth of OnInteracao calls under way
+    qint64 FOrdem = 0;    // the latest conversation's TBotConversa::Ordem
 };

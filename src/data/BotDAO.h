@@ -2,11 +2,13 @@
 
 #include "data/DAOConnection.h"
 #include "data/DAOQuery.h"
+#include "data/ConversaGravada.h"
 #include "data/DadosCliente.h"
 #include "data/DadosEntrega.h"
 #include "services/MemTable.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -60,6 +62,12 @@ public:
     QByteArray MostrarPromocoes();
     QByteArray MostrarEndereco();
 
+    // The conversations in progress (tbl_conversa): written whole, one row per contact.
+    void GravarConversa(const TConversaGravada &conversa);
+    void ApagarConversa(const QString &contato);
+    // All of them, in their creation order.
+    QList<TConversaGravada> ConversasGravadas();
+
     static QString ListaMenu();
     static QStringList ListaOpcoes();
 
@@ -76,6 +84,7 @@ public:
     TDAOQuery qaux{con};
     TDAOQuery qparametros{con};
     TDAOQuery Qatualizador{con};
+    TDAOQuery qconversas{con}; // its own, so that a write between two steps disturbs no other query
 
     // Distance Matrix reply: the whole answer, its elements, and one distance per element.
     TMemTable cdsroteirizacao;

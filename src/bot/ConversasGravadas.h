@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/ConversaGravada.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class TBotConversa;
+class TBotDAO;
+
+// Keeps the manager's conversations in progress in the ERP, so that a restart of the program carries
+// on with every one of them: written whole when it changed, removed when it ends, read back at the
+// service start. A failed write is logged and retried with the next change; the conversation in
+// memory never depends on it.
+class TConversasGravadas final
+{
+public:
+    explicit TConversasGravadas(TBotDAO &dao);
+    TConversasGravadas(const TConversasGravadas &) = delete;
+    TConversasGravadas &operator=(const TConversasGravadas &) = delete;
+
+    // Writes the conversation unless the ERP already holds it as it is.
+    void Gravar(const TBotConversa &conversa);
+    void Apagar(const QString &contato);
+    // What the ERP holds, in creation order; empty (and logged) when it cannot be read.
+    QList<TConversaGravada> Ler();
+
+    static TConversaGravada Registro(const TBotConversa &conversa);
+    // Every field but the situation and the countdown, which the manager sets.
+    static void Aplicar(const TConversaGravada &registro, TBotConversa &conversa);
+
+private:
+    bool Executar(const char *acao, const QString &contato, const std::function<void()> &sql);
+
+    TBotDAO &FDao;
+    QHash<QString, TConversaGravada> FGravadas; // as last written, per contact
+    QSet<QString> FApagar;                      // ended, but the removal failed
+    bool FFalhando = false;                     // the last access failed (logged once)
+};

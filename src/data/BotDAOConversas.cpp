@@ -1,0 +1,52 @@
+#include "BotDAO.h"
+
+using namespace Qt::StringLiterals;
+
+void TBotDAO::GravarConversa(const TConversaGravada &conversa)
+{
+    qconversas.Close();
+    qconversas.SetSQL(u"REPLACE INTO tbl_conversa (conversa_contato, conversa_nome, conversa_situacao, "
+                      u"conversa_etapa, conversa_ordem, conversa_prazo, conversa_dados) VALUES (:contato, "
+                      u":nome, :situacao, :etapa, :ordem, :prazo, :dados)"_s);
+    qconversas.ParamByName(u"contato"_s, conversa.Contato);
+    qconversas.ParamByName(u"nome"_s, conversa.Nome);
+    qconversas.ParamByName(u"situacao"_s, conversa.Situacao);
+    qconversas.ParamByName(u"etapa"_s, conversa.Etapa);
+    qconversas.ParamByName(u"ordem"_s, conversa.Ordem);
+    qconversas.ParamByName(u"prazo"_s, conversa.Prazo);
+    qconversas.ParamByName(u"dados"_s, conversa.Dados);
+    qconversas.ExecSQL();
+    qconversas.Close();
+}
+
+void TBotDAO::ApagarConversa(const QString &contato)
+{
+    qconversas.Close();
+    qconversas.SetSQL(u"DELETE FROM tbl_conversa WHERE conversa_contato = :contato"_s);
+    qconversas.ParamByName(u"contato"_s, contato);
+    qconversas.ExecSQL();
+    qconversas.Close();
+}
+
+QList<TConversaGravada> TBotDAO::ConversasGravadas()
+{
+    qconversas.Close();
+    qconversas.SetSQL(u"SELECT conversa_contato, conversa_nome, conversa_situacao, conversa_etapa, "
+                      u"conversa_ordem, conversa_prazo, conversa_dados FROM tbl_conversa "
+                      u"ORDER BY conversa_ordem, conversa_contato"_s);
+    qconversas.Open();
+    QList<TConversaGravada> conversas;
+    for (qconversas.First(); !qconversas.Eof(); qconversas.Next()) {
+        TConversaGravada c;
+        c.Contato = qconversas.Field(0).AsString();
+        c.Nome = qconversas.Field(1).AsString();
+        c.Situacao = qconversas.Field(2).AsInteger();
+        c.Etapa = qconversas.Field(3).AsInteger();
+        c.Ordem = qconversas.Field(4).AsLargeInt();
+        c.Prazo = qconversas.Field(5).AsLargeInt();
+        c.Dados = qconversas.Field(6).AsBytes();
+        conversas << c;
+    }
+    qconversas.Close();
+    return conversas;
+}
