@@ -111,6 +111,16 @@ std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)
 void DialogoTest::chega(const QString &corpo, const QString &id)
 {
     FT += 1;
+    entrega(corpo, id);
+}
+
+void DialogoTest::chegaDeNovo(const QString &corpo, const QString &id)
+{
+    entrega(corpo, id);
+}
+
+void DialogoTest::entrega(const QString &corpo, const QString &id)
+{
     const QJsonObject mensagem{
         {u"id"_s, u"false_"_s + id + u"_"_s + QString::number(FT)},
         {u"body"_s, corpo},

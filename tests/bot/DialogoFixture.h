@@ -92,6 +92,8 @@ protected:
     std::vector<Envio> recebe(const QString &corpo, const QString &id = Cliente);
     // Delivers one message of the contact without waiting for the robot.
     void chega(const QString &corpo, const QString &id = Cliente);
+    // Delivers the latest message again (same timestamp and id), as a page may after a restart.
+    void chegaDeNovo(const QString &corpo, const QString &id = Cliente);
     // The texts of recebe's answer.
     QStringList diz(const QString &corpo, const QString &id = Cliente);
     // Runs a whole exchange and compares every text byte for byte.
@@ -128,6 +130,8 @@ protected:
     std::unique_ptr<TBotManager> gestor;
 
 private:
+    void entrega(const QString &corpo, const QString &id);
+
     QMap<QString, QString> FCandidatos;
     QMap<QString, int> FAtrasos;
     double FT = 1000;
