@@ -179,6 +179,8 @@ void TRobotStack::RestartProgram(bool kill, int timeoutMs)
             ::kill(static_cast<pid_t>(FGroup), SIGTERM);
         if (!FProgram->waitForFinished(60000))
             Fail(u"the program did not end after SIGTERM"_s);
+        if (!kill && FProgram->exitStatus() != QProcess::NormalExit)
+            Fail(u"the program did not close itself on SIGTERM"_s);
     }
     // Whatever is left of its processes goes too.
     StopProgram();

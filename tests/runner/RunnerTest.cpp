@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,35 @@ TEST_F(RunnerTest, TheDeliveryScenarioGoesFromTheGreetingToTheSummaryAndItsRotaR
                     .match(rota.value(u"data_cadastro"_s).toString())
                     .hasMatch());
     EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
+}
+
+TEST_F(RunnerTest, ARequestAtTheRecipientStepSurvivesARestartOfTheProgramAndIsRecordedOnce)
+{
+    for (const QString &como : {u"graceful"_s, u"kill"_s}) {
+        SCOPED_TRACE(como.toStdString());
+        QJsonArray passos;
+        for (const QString &texto : {u"oi"_s, u"1"_s, u"2"_s, u"Rua do Sol"_s, u"10"_s, u"Boa Vista"_s,
+                                     u"Recife"_s, u"1"_s})
+            passos.append(fala(texto));
+        passos.append(QJsonObject{{u"restart"_s, como}});
+        passos.append(fala(u"Maria José"_s));
+        passos.append(fala(u"Apto 101"_s));
+        const Resultado r = roda({u"--scenario"_s, arquivo(u"reinicio.json"_s, cenario(passos))});
+
+        ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+        const auto marca = std::find_if(r.linhas.begin(), r.linhas.end(),
+                                        [](const QJsonObject &l) { return l.contains(u"restart"_s); });
+        ASSERT_NE(marca, r.linhas.end());
+        EXPECT_EQ(marca->value(u"restart"_s).toString(), como);
+        EXPECT_EQ(marca - r.linhas.begin(), 8);
+        // After the restart: the distance and price, then the summary; no greeting anew.
+        ASSERT_EQ(r.linhas.end() - marca, 4) << r.erro.toStdString();
+        EXPECT_TRUE(marca[1].value(u"text"_s).toString().contains(u"Consegui calcular a distância"_s));
+        EXPECT_TRUE(marca[2].value(u"text"_s).toString().contains(u"Núm. Entrega: *0001*"_s));
+        EXPECT_TRUE(marca[3].contains(u"rota"_s));
+        EXPECT_EQ(marca[3].value(u"rota"_s).toObject().value(u"codigo"_s).toInt(), 1);
+        EXPECT_EQ(sobras(), QStringList{});
+    }
 }
 
 TEST_F(RunnerTest, ConsoleLinesTheRobotCannotUseLeaveItServingTheNextCustomer)
