@@ -5,11 +5,13 @@
 //   BM_Preco          the recipient's name in straight-line mode: parameter row, price band, price message
 //   BM_SqlSaudacao    the two statements of BM_Saudacao alone
 //   BM_SqlPreco       the two statements of BM_Preco alone
+//   BM_Gravar         keeping the conversation in the ERP after an interaction (one REPLACE of its row)
 //
 // The ratio of each pair is the dialogue's and the data module's own share. The dialogue runs with
 // the data module's connection check before every statement (argument 1, as shipped) and without
 // it (argument 0), which shows how much of that share is the check's extra round trip.
 #include "bot/BotConversa.h"
+#include "bot/ConversasGravadas.h"
 #include "bot/Dialogo.h"
 #include "data/BotDAO.h"
 #include "services/MessageBoxHook.h"
@@ -202,12 +204,29 @@ void BM_SqlPreco(benchmark::State &state)
     }
 }
 
+void BM_Gravar(benchmark::State &state)
+{
+    Robo &r = robo();
+    r.dao->con.SetCheckBeforeUse(state.range(0) != 0);
+    TConversasGravadas gravadas(*r.dao);
+    r.conversa.Pergunta = u"👩🏼‍💼 Por favor digite o nome da pessoa que receberá a entrega"_s;
+    r.conversa.Listaendereco_aux = {u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9"_s,
+                                    u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s};
+    qint32 n = 0;
+    for (auto _ : state) {
+        // A change every time, or the write would be skipped.
+        r.conversa.Etapa = ++n % 20;
+        gravadas.Gravar(r.conversa);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Saudacao)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlSaudacao)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Preco)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlPreco)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Gravar)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
