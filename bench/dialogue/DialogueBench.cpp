@@ -210,8 +210,9 @@ void BM_Gravar(benchmark::State &state)
     r.dao->con.SetCheckBeforeUse(state.range(0) != 0);
     TConversasGravadas gravadas(*r.dao);
     r.conversa.Pergunta = u"👩🏼‍💼 Por favor digite o nome da pessoa que receberá a entrega"_s;
-    r.conversa.Listaendereco_aux = {u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9"_s,
-                                    u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s};
+    r.conversa.Listaendereco_aux = {
+        u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9"_s,
+        u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s};
     qint32 n = 0;
     for (auto _ : state) {
         // A change every time, or the write would be skipped.

@@ -76,8 +76,9 @@ QStringList TScenario::ProgramArgs() const
     if (Simultaneos > 0)
         args << u"--simultaneos"_s << QString::number(Simultaneos);
     // Only a program run as a service closes itself on SIGTERM.
-    if (std::any_of(Steps.begin(), Steps.end(),
-                    [](const TScenarioStep &s) { return s.Kind == TScenarioStep::TKind::Restart && !s.Kill; }))
+    if (std::any_of(Steps.begin(), Steps.end(), [](const TScenarioStep &s) {
+            return s.Kind == TScenarioStep::TKind::Restart && !s.Kill;
+        }))
         args << u"--headless"_s;
     return args;
 }

@@ -19,7 +19,7 @@ struct TReply final
     QString Kind; // "text", "file", "image" (other kinds by the page's name)
     QString Text;
     QString File;
-    qint64 Ms = -1; // from the customer's latest message in that chat; -1 when there was none
+    qint64 Ms = -1;  // from the customer's latest message in that chat; -1 when there was none
     QString Restart; // not a message: the program was restarted here ("graceful" or "kill")
 };
 

@@ -89,9 +89,10 @@ void TBotConversa::RetomarContagem(qint64 prazo)
     if (FTempoInatividade <= 0 || prazo <= 0)
         return;
     // Never longer than a full countdown of the time set now.
-    const qint64 restante = qBound(qint64(0), prazo - QDateTime::currentMSecsSinceEpoch(), qint64(FTempoInatividade));
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    const qint64 restante = qBound(qint64(0), prazo - agora, qint64(FTempoInatividade));
     FTimerSleep->start(static_cast<int>(restante));
-    FPrazo = QDateTime::currentMSecsSinceEpoch() + restante;
+    FPrazo = agora + restante;
 }
 
 void TBotConversa::TimerExpired()

@@ -108,10 +108,11 @@ void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AM
     conversa->ReiniciarTimer();
     // Written after the dialogue has answered but before the answer leaves (sends go out once the
     // running work has returned): every question the customer sees is one the ERP knows.
-    const auto guardar = qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
-        if (self)
-            self->Guardar(c);
-    });
+    const auto guardar =
+        qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+            if (self)
+                self->Guardar(c);
+        });
     ProcessarInteracao(conversa);
 }
 
@@ -181,10 +182,11 @@ TBotConversa *TBotManager::AtenderProximoEmEspera()
         return nullptr;
     conversa->SetSituacao(saNova);
     conversa->ReiniciarTimer();
-    const auto guardar = qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
-        if (self)
-            self->Guardar(c);
-    });
+    const auto guardar =
+        qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
+            if (self)
+                self->Guardar(c);
+        });
     ProcessarInteracao(conversa);
     return conversa;
 }

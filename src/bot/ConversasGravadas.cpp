@@ -147,9 +147,9 @@ bool TConversasGravadas::Executar(const char *acao, const QString &contato, cons
     } catch (const std::exception &e) {
         // Once per outage: every change of every conversation would repeat it.
         if (!FFalhando)
-            qCWarning(lcBot).noquote() << "conversation" << contato << "not" << acao
-                                       << "in the ERP (kept in memory; retried with the next change):"
-                                       << e.what();
+            qCWarning(lcBot).noquote()
+                << "conversation" << contato << "not" << acao
+                << "in the ERP (kept in memory; retried with the next change):" << e.what();
         FFalhando = true;
         return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/ConversaGravada.h"
 #include "data/DAOConnection.h"
 #include "data/DAOQuery.h"
-#include "data/ConversaGravada.h"
 #include "data/DadosCliente.h"
 #include "data/DadosEntrega.h"
 #include "services/MemTable.h"

@@ -24,11 +24,12 @@ const QStringList kEsquema{
     QStringLiteral("alter table pedido add(id_conversa varchar(30) );"),
     // Conversations in progress, so that a restart loses nobody. The fields go as JSON bytes: the
     // texts carry emoji, whatever the connection's character set.
-    QStringLiteral("CREATE TABLE tbl_conversa (  conversa_contato varchar(64) NOT NULL,  conversa_nome "
-                   "varchar(120) DEFAULT NULL,  conversa_situacao int(11) NOT NULL,  conversa_etapa int(11) "
-                   "NOT NULL,  conversa_ordem bigint(20) NOT NULL,  conversa_prazo bigint(20) NOT NULL DEFAULT "
-                   "0,  conversa_dados longblob,  PRIMARY KEY (conversa_contato)) ENGINE=InnoDB DEFAULT "
-                   "CHARSET=utf8mb4;"),
+    QStringLiteral(
+        "CREATE TABLE tbl_conversa (  conversa_contato varchar(64) NOT NULL,  conversa_nome "
+        "varchar(120) DEFAULT NULL,  conversa_situacao int(11) NOT NULL,  conversa_etapa int(11) "
+        "NOT NULL,  conversa_ordem bigint(20) NOT NULL,  conversa_prazo bigint(20) NOT NULL DEFAULT "
+        "0,  conversa_dados longblob,  PRIMARY KEY (conversa_contato)) ENGINE=InnoDB DEFAULT "
+        "CHARSET=utf8mb4;"),
 };
 
 } // namespace

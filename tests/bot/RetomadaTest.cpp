@@ -48,7 +48,8 @@ protected:
 
     QVariant gravada(const QString &coluna, const QString &id = Cliente) const
     {
-        return escalar(u"select "_s + coluna + u" from tbl_conversa where conversa_contato = '"_s + id + u"'"_s);
+        return escalar(u"select "_s + coluna + u" from tbl_conversa where conversa_contato = '"_s + id +
+                       u"'"_s);
     }
 
     std::unique_ptr<TConversasGravadas> gravadas;
@@ -66,8 +67,9 @@ TEST_F(RetomadaTest, ARequestAtTheRecipientStepCarriesOnAfterARestartAndItsRunIs
               {u"500"_s, {M::SolicitaBairro()}},
               {u"boa viagem"_s, {M::SolicitaCidade()}},
               {u"recife"_s,
-               {M::CandidatosEntrega(u"1\uFE0F\u20E3 Av. Brasil, 500 - Pina, Recife - PE, 51011-000,\\n"
-                                     u"2\uFE0F\u20E3 Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000,\\n"_s)}},
+               {M::CandidatosEntrega(
+                   u"1\uFE0F\u20E3 Av. Brasil, 500 - Pina, Recife - PE, 51011-000,\\n"
+                   u"2\uFE0F\u20E3 Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000,\\n"_s)}},
               {u"2"_s, {M::Responsavel()}}});
     EXPECT_EQ(gravada(u"conversa_etapa"_s).toInt(), 7);
 
@@ -89,7 +91,8 @@ TEST_F(RetomadaTest, ARequestAtTheRecipientStepCarriesOnAfterARestartAndItsRunIs
 
     conversa({{u"maria josé"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}},
               {u"Apto 101"_s,
-               {M::Resumo({1, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"APTO 101"_s, {}})}}});
+               {M::Resumo(
+                   {1, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"APTO 101"_s, {}})}}});
     EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 1);
 
     // Its end removes it from the ERP.
@@ -127,8 +130,9 @@ TEST_F(RetomadaTest, TheRemainingCountdownAndTheWaitingQueueComeBack)
             fila.emplace_back(c->ID, c->Situacao());
         if (caso.restanteMs > 0) {
             EXPECT_EQ(restauradas, 3);
-            EXPECT_EQ(fila, (decltype(fila){
-                                {Cliente, saEmAtendimento}, {ClienteDigita, saEmEspera}, {Outro, saEmEspera}}));
+            EXPECT_EQ(fila,
+                      (decltype(fila){
+                          {Cliente, saEmAtendimento}, {ClienteDigita, saEmEspera}, {Outro, saEmEspera}}));
             // What was left, not a fresh countdown of 300 s (the timer is coarse: a few % either way).
             const int restante = conversaDe()->TimerSleep().remainingTime();
             EXPECT_GT(restante, 0);

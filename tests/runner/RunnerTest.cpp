@@ -167,8 +167,8 @@ TEST_F(RunnerTest, ARequestAtTheRecipientStepSurvivesARestartOfTheProgramAndIsRe
     for (const QString &como : {u"graceful"_s, u"kill"_s}) {
         SCOPED_TRACE(como.toStdString());
         QJsonArray passos;
-        for (const QString &texto : {u"oi"_s, u"1"_s, u"2"_s, u"Rua do Sol"_s, u"10"_s, u"Boa Vista"_s,
-                                     u"Recife"_s, u"1"_s})
+        for (const QString &texto :
+             {u"oi"_s, u"1"_s, u"2"_s, u"Rua do Sol"_s, u"10"_s, u"Boa Vista"_s, u"Recife"_s, u"1"_s})
             passos.append(fala(texto));
         passos.append(QJsonObject{{u"restart"_s, como}});
         passos.append(fala(u"Maria José"_s));
