@@ -6,29 +6,32 @@
 
 #include <vector>
 
-// One step of a scenario: a customer writes, a pause, or a line the page writes to its console.
+// One step of a scenario: a customer writes, a person of the company writes in a customer's chat,
+// a pause, or a line the page writes to its console.
 struct TScenarioStep final
 {
     enum class TKind
     {
         Message,
         Wait,
-        Console
+        Console,
+        Company
     };
     TKind Kind = TKind::Message;
-    QString From; // digits of the customer's number
+    QString From; // digits of the customer's number (the chat the company writes in)
     QString Name; // the customer's push name
     QString Text; // message body, or the console line as it is
     int WaitMs = 0;
 };
 
-// A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "settle_ms": N,
-// "steps": [...]}, all but the steps optional.
+// A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "human_pause_ms": N,
+// "settle_ms": N, "steps": [...]}, all but the steps optional.
 struct TScenario final
 {
     QTime Clock;          // invalid: the real time of day
     int InactivityMs = 0; // 0: the program's own
     int Simultaneos = 0;  // 0: the program's own
+    int HumanPauseMs = 0; // 0: the program's own
     int SettleMs = 1500;  // quiet time after which the robot's replies count as settled
     std::vector<TScenarioStep> Steps;
 
