@@ -120,7 +120,7 @@ void TBotManager::AtendimentoHumano(const TMessagesClass &AMessagem)
     // Ended pauses are forgotten here, so the table holds only chats a person serves now.
     FPausas.removeIf([](const auto &pausa) { return pausa.value().hasExpired(); });
     const bool nova = !FPausas.contains(id);
-    FPausas.insert(id, QDeadlineTimer(std::chrono::milliseconds(qMax(PausaHumano, 0))));
+    FPausas.insert(id, QDeadlineTimer(std::chrono::milliseconds(PausaHumano)));
     if (!nova)
         return;
     if (OnAtendimentoHumano) {
@@ -145,7 +145,7 @@ void TBotManager::LiberarParaHumano(const QString &id)
     // No notice, no expiry: the person speaks for the company now. A place it held goes to the
     // next waiting contact; after the pause the customer starts afresh.
     TBotConversa *conversa = BuscarConversa(id);
-    if (!conversa)
+    if (!conversa || !EmAtendimentoHumano(id))
         return;
     const bool tinhaLugar = conversa->Situacao() != saEmEspera;
     Remover(conversa);
