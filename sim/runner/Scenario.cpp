@@ -49,17 +49,21 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
             Fail(fileName, where + u" restart must be \"graceful\" or \"kill\""_s);
         step.Kind = TScenarioStep::TKind::Restart;
         step.Kill = how == u"kill"_s;
-    } else if (o.contains(u"from"_s)) {
+    } else if (o.contains(u"from"_s) || o.contains(u"company"_s)) {
         static const QRegularExpression digits(u"^[0-9]{8,20}$"_s);
-        step.From = o.value(u"from"_s).toString();
+        const bool company = o.contains(u"company"_s);
+        if (company)
+            step.Kind = TScenarioStep::TKind::Company;
+        step.From = o.value(company ? u"company"_s : u"from"_s).toString();
         if (!digits.match(step.From).hasMatch())
-            Fail(fileName, where + u" from must be the customer's number in digits"_s);
+            Fail(fileName, where + (company ? u" company"_s : u" from"_s) +
+                               u" must be the customer's number in digits"_s);
         if (!o.value(u"text"_s).isString())
             Fail(fileName, where + u" needs a text"_s);
         step.Text = o.value(u"text"_s).toString();
         step.Name = o.value(u"name"_s).toString();
     } else {
-        Fail(fileName, where + u" is none of {from, name, text}, {wait_ms}, {console} or {restart}"_s);
+        Fail(fileName, where + u" is none of {from, name, text}, {company, text}, {wait_ms}, {console} or {restart}"_s);
     }
     return step;
 }
@@ -80,6 +84,8 @@ QStringList TScenario::ProgramArgs() const
             return s.Kind == TScenarioStep::TKind::Restart && !s.Kill;
         }))
         args << u"--headless"_s;
+    if (HumanPauseMs > 0)
+        args << u"--human-pause-ms"_s << QString::number(HumanPauseMs);
     return args;
 }
 
@@ -106,6 +112,8 @@ TScenario LoadScenario(const QString &fileName)
         scenario.InactivityMs = Number(fileName, o.value(u"inactivity_ms"_s), u"inactivity_ms"_s, 1);
     if (o.contains(u"simultaneos"_s))
         scenario.Simultaneos = Number(fileName, o.value(u"simultaneos"_s), u"simultaneos"_s, 1);
+    if (o.contains(u"human_pause_ms"_s))
+        scenario.HumanPauseMs = Number(fileName, o.value(u"human_pause_ms"_s), u"human_pause_ms"_s, 1);
     if (o.contains(u"settle_ms"_s))
         scenario.SettleMs = Number(fileName, o.value(u"settle_ms"_s), u"settle_ms"_s, 0);
     if (!o.value(u"steps"_s).isArray())

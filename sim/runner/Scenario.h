@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// One step of a scenario: a customer writes, a pause, a line the page writes to its console, or the
-// program is stopped (closed as by SIGTERM, or killed with SIGKILL) and started again on the same ERP.
+// One step of a scenario: a customer writes, a person of the company writes in a customer's chat,
+// a pause, a line the page writes to its console, or the program is stopped (closed as by SIGTERM,
+// or killed with SIGKILL) and started again on the same ERP.
 struct TScenarioStep final
 {
     enum class TKind
@@ -15,23 +16,25 @@ struct TScenarioStep final
         Message,
         Wait,
         Console,
-        Restart
+        Restart,
+        Company
     };
     TKind Kind = TKind::Message;
-    QString From; // digits of the customer's number
+    QString From; // digits of the customer's number (the chat the company writes in)
     QString Name; // the customer's push name
     QString Text; // message body, or the console line as it is
     int WaitMs = 0;
     bool Kill = false; // Restart: SIGKILL rather than a graceful close
 };
 
-// A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "settle_ms": N,
-// "steps": [...]}, all but the steps optional.
+// A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "human_pause_ms": N,
+// "settle_ms": N, "steps": [...]}, all but the steps optional.
 struct TScenario final
 {
     QTime Clock;          // invalid: the real time of day
     int InactivityMs = 0; // 0: the program's own
     int Simultaneos = 0;  // 0: the program's own
+    int HumanPauseMs = 0; // 0: the program's own
     int SettleMs = 1500;  // quiet time after which the robot's replies count as settled
     std::vector<TScenarioStep> Steps;
 

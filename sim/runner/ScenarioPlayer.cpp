@@ -56,6 +56,13 @@ void TScenarioPlayer::OnEvent(const QJsonObject &event)
     } else if (ev == u"received"_s) {
         FTaken.insert(event.value(u"seq"_s).toInteger(), event.value(u"id"_s).toString());
         FCustomerAt.insert(event.value(u"chat"_s).toString(), at);
+    } else if (ev == u"company"_s) {
+        FTaken.insert(event.value(u"seq"_s).toInteger(), event.value(u"id"_s).toString());
+        TReply written;
+        written.To = event.value(u"chat"_s).toString();
+        written.Kind = u"company"_s;
+        written.Text = event.value(u"text"_s).toString();
+        FReplies << written;
     } else if (ev == u"console"_s) {
         FTaken.insert(event.value(u"seq"_s).toInteger(), QString());
     } else if (ev == u"error"_s) {
@@ -117,6 +124,18 @@ void TScenarioPlayer::Console(const TScenarioStep &step, int index)
     Check(index, {});
 }
 
+void TScenarioPlayer::Company(const TScenarioStep &step, int index)
+{
+    const qint64 seq = FStack.Control().Push(
+        QJsonObject{{u"do"_s, u"company"_s}, {u"to"_s, step.From}, {u"body"_s, step.Text}});
+    if (!FStack.WaitFor([&] { return FTaken.contains(seq) || FRefused.contains(seq); }, kTakeMs))
+        Check(index, u"the page did not take the company's message"_s);
+    if (FRefused.contains(seq))
+        FNotes << u"step %1: the page refused the company's message: "_s.arg(index + 1) + FRefused.value(seq);
+    Settle(FClock.elapsed());
+    Check(index, {});
+}
+
 void TScenarioPlayer::Play()
 {
     for (int i = 0; i < static_cast<int>(FScenario.Steps.size()); ++i) {
@@ -142,6 +161,9 @@ void TScenarioPlayer::Play()
             Check(i, {});
             break;
         }
+        case TScenarioStep::TKind::Company:
+            Company(step, i);
+            break;
         case TScenarioStep::TKind::Wait: {
             const qint64 until = FClock.elapsed() + step.WaitMs;
             FStack.WaitFor([&] { return FClock.elapsed() >= until; }, step.WaitMs + 1000);

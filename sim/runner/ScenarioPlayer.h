@@ -12,11 +12,12 @@
 
 class TRobotStack;
 
-// One message the stand-in received from the robot.
+// One message the stand-in received from the robot, or (kind "company") one a person of the
+// company wrote in a customer's chat.
 struct TReply final
 {
     QString To;
-    QString Kind; // "text", "file", "image" (other kinds by the page's name)
+    QString Kind; // "text", "file", "image", "company" (other kinds by the page's name)
     QString Text;
     QString File;
     qint64 Ms = -1;  // from the customer's latest message in that chat; -1 when there was none
@@ -45,6 +46,7 @@ private:
     void OnEvent(const QJsonObject &event);
     void Message(const TScenarioStep &step, int index);
     void Console(const TScenarioStep &step, int index);
+    void Company(const TScenarioStep &step, int index);
     void Settle(qint64 since);
     void Check(int index, const QString &what);
 

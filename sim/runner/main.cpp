@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -127,7 +128,9 @@ int Run(const TOptions &options)
     stack.Stop();
     if (failure)
         std::rethrow_exception(failure);
-    Say(u"done: %1 replies"_s.arg(player.Replies().size()));
+    const auto company = std::count_if(player.Replies().begin(), player.Replies().end(),
+                                       [](const TReply &reply) { return reply.Kind == u"company"_s; });
+    Say(u"done: %1 replies"_s.arg(player.Replies().size() - company));
     return 0;
 }
 

@@ -178,7 +178,7 @@
   // One message bubble. Media show their picture or file name, locations their coordinates.
   function bubble(msg, mine) {
     const div = document.createElement('div');
-    div.className = 'bubble ' + (mine ? 'out' : 'in');
+    div.className = 'bubble ' + (mine ? 'out' : 'in') + (msg.company ? ' company' : '');
     let html = '';
     if (msg.type === 'image' && msg.base64) {
       html += '<img class="media" alt="" src="' + escapeHtml(msg.base64) + '">';
@@ -323,7 +323,7 @@
 
   function updatePanelState() {
     const on = M.Conn.loggedIn;
-    for (const id of ['panel-text', 'panel-send', 'panel-location']) $(id).disabled = !on;
+    for (const id of ['panel-text', 'panel-send', 'panel-location', 'panel-company']) $(id).disabled = !on;
     $('panel-status').textContent = on ? 'Conectado a ' + M.Util.formatNumber(M.Conn.me) : 'Aguardando login do WhatsApp Web';
   }
 
@@ -346,6 +346,16 @@
       pushname: (contact && contact.pushname) || names[panelContact] || '',
       body: body,
     }, extra || {}));
+    textarea.value = '';
+    textarea.focus();
+  }
+
+  // The company's attendant writes the panel's text in the chosen customer's chat.
+  function panelCompanyWrite() {
+    const textarea = $('panel-text');
+    const body = textarea.value.replace(/\s+$/, '');
+    if (!body.trim()) return;
+    companyWrites({ to: panelContact, body: body });
     textarea.value = '';
     textarea.focus();
   }
@@ -386,6 +396,10 @@
     });
     scheduleRender();
   });
+  M.Chat.on('company', (msg, chat) => {
+    transcriptOf(chat.id).push({ fromRobot: true, company: true, type: msg.type, text: msg.body, t: msg.t });
+    scheduleRender();
+  });
   M.Chat.on('incoming', (msg, chat) => {
     if (!chat.isGroup) {
       transcriptOf(chat.id).push({ fromRobot: false, type: msg.type, text: msg.body, lat: msg.lat, lng: msg.lng, t: msg.t });
@@ -401,6 +415,11 @@
     return M.Incoming.receive(fields).id;
   }
 
+  function companyWrites(fields) {
+    if (!fields || !fields.to) throw new Error('SIM.companyWrites needs "to"');
+    return M.Company.write(fields).id;
+  }
+
   function copy(list) {
     return JSON.parse(JSON.stringify(list));
   }
@@ -412,6 +431,9 @@
     // {from, pushname, body} plus optional lat/lng (a location) or group (a group id); returns the
     // new message's id.
     receive: receive,
+    // {to, body}: a person of the company writes in that chat from the phone (not through the
+    // robot's commands, so not in sent()); returns the new message's id.
+    companyWrites: companyWrites,
     // What the robot sent, in order: {id, to, type, text, t} plus fileName, caption, mimetype,
     // base64 and size for files, lat/lng for locations, vcard for contact cards, link for links.
     sent: () => copy(M.Log.sent),
@@ -453,6 +475,7 @@
       scheduleRender();
     });
     $('panel-add').addEventListener('click', addPanelContact);
+    $('panel-company').addEventListener('click', panelCompanyWrite);
     $('own-number').textContent = M.Util.formatNumber(M.Conn.me);
 
     const session = storedSession();

@@ -1,8 +1,9 @@
 // The control channel of the scenario runner and the benches: with ?control=<address>, the page
 // long-polls <address>control/actions for what the other end of the line does (customers writing,
-// console lines) and posts to <address>control/events everything the runner needs to know: the
-// page is up, the robot's monitor runs, each customer message taken, reported to the robot and
-// answered, with the page's own clock. Without the parameter this file does nothing.
+// a person of the company writing, console lines) and posts to <address>control/events everything
+// the runner needs to know: the page is up, the robot's monitor runs, each customer message taken,
+// reported to the robot and answered, with the page's own clock. Without the parameter this file
+// does nothing.
 //
 // The page must come from the same origin as <address> (the runner serves it), since a page opened
 // from a file may not reach loopback addresses.
@@ -105,6 +106,9 @@
       if (action.do === 'receive') {
         const id = window.SIM.receive({ from: action.from, pushname: action.pushname || '', body: action.body });
         emit({ ev: 'received', seq: action.seq, at: at, id: id, chat: M.Util.toChatId(action.from) });
+      } else if (action.do === 'company') {
+        const id = window.SIM.companyWrites({ to: action.to, body: action.body });
+        emit({ ev: 'company', seq: action.seq, at: at, id: id, chat: M.Util.toChatId(action.to), text: String(action.body) });
       } else if (action.do === 'console') {
         plainLog(String(action.text));
         emit({ ev: 'console', seq: action.seq, at: at });

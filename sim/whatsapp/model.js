@@ -703,6 +703,26 @@
   };
 
   // ---------------------------------------------------------------------------------------------
+  // A person of the company writing in a chat from the phone: an outgoing message the client adds
+  // without the send commands, so it is not in the log of what the robot sent.
+
+  const Company = {
+    // fields: to (number or id), body.
+    write(fields) {
+      requireLoggedIn();
+      const to = toChatId(fields.to);
+      if (!to || to === USER_SUFFIX) throw new Error('message without chat');
+      const body = String(fields.body == null ? '' : fields.body);
+      if (!body.trim()) throw new Error('empty message');
+      const chat = ensureChat(to);
+      const msg = addMessage(chat, { fromMe: true, body: body, type: 'chat' });
+      Chat.emit('change', chat);
+      Chat.emit('company', msg, chat);
+      return msg;
+    },
+  };
+
+  // ---------------------------------------------------------------------------------------------
   // Profile pictures: drawn avatars, handed out as PNG data addresses. The canvas is never put in
   // the document, so the page's first canvas stays the login code.
 
@@ -813,6 +833,7 @@
     WapQuery,
     ProfilePic,
     Incoming,
+    Company,
     Session,
     Log,
     Util,

@@ -75,6 +75,7 @@ TfrmPrincipal::~TfrmPrincipal()
     Zapto1->OnGetStatus = nullptr;
     Zapto1->OnGetMyNumber = nullptr;
     Zapto1->OnPageReload = nullptr;
+    Zapto1->OnHumanMessage = nullptr;
     Zapto1->MayReloadNow = nullptr;
 }
 
@@ -92,6 +93,10 @@ void TfrmPrincipal::CreateZapto()
     Zapto1->OnConnected = [this](QObject *) { Zapto1Connected(); };
     Zapto1->OnGetMyNumber = [this](QObject *) { Zapto1GetMyNumber(); };
     Zapto1->OnGetStatus = [this](QObject *) { Zapto1GetStatus(); };
+    Zapto1->OnHumanMessage = [this](const TMessagesClass &mensagem) {
+        if (Fgestor)
+            Fgestor->AtendimentoHumano(mensagem);
+    };
     // The page heals itself; the operator reads why, and a reload for memory waits for a moment
     // when no conversation is between two steps.
     Zapto1->OnPageReload = [this](QObject *, const QString &causa) {
@@ -189,6 +194,10 @@ void TfrmPrincipal::SpeedButton1Click()
             gestor->Simultaneos = FOpcoes.Simultaneos;
             gestor->SenhaADM = u"QUV584"_s;
             gestor->TempoInatividade = FOpcoes.TempoInatividade;
+            gestor->PausaHumano = FOpcoes.PausaHumano;
+            gestor->OnAtendimentoHumano = [this](const QString &id, const QString &nome) {
+                LogAtendimentoHumano(id, nome);
+            };
             Fgestor = gestor.get();
             FGestores.push_back(std::move(gestor));
             // Conversations in progress when the program last stopped carry on where they were.
@@ -289,6 +298,16 @@ void TfrmPrincipal::Zapto1GetStatus()
     FOnline = false;
     FAnunciarConta = false;
     LogServico(u"WhatsApp desconectado (OFFLINE)"_s);
+}
+
+void TfrmPrincipal::LogAtendimentoHumano(const QString &id, const QString &nome)
+{
+    const QString numero = id.section(u'@', 0, 0);
+    const qint32 ms = FOpcoes.PausaHumano;
+    const QString pausa = ms % 60000 == 0 ? QString::number(ms / 60000) + u" min"_s
+                                          : QString::number((ms + 999) / 1000) + u" s"_s;
+    LogServico(u"atendimento humano: "_s + (nome.isEmpty() ? numero : nome + u" ("_s + numero + u')') +
+               u", robô em silêncio por "_s + pausa);
 }
 
 void TfrmPrincipal::LogServico(const QString &texto)

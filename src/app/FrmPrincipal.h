@@ -104,6 +104,8 @@ private:
     void DescarregarLog();
     // A time-stamped line of the service's own in the log (started, logged in, offline).
     void LogServico(const QString &texto);
+    // Once per pause: a person of the company took the chat over.
+    void LogAtendimentoHumano(const QString &id, const QString &nome);
 
     TOpcoesPrograma FOpcoes;
     TBotDAO *FDao = nullptr;

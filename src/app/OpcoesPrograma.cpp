@@ -16,6 +16,7 @@ const QString kSemTela = u"--headless"_s;
 const QString kRelogio = u"--clock"_s;
 const QString kInatividade = u"--inactivity-ms"_s;
 const QString kSimultaneos = u"--simultaneos"_s;
+const QString kPausaHumano = u"--human-pause-ms"_s;
 
 // "--name value" or "--name=value"; advances i past what it took.
 bool valorDe(const QStringList &args, qsizetype &i, const QString &nome, QString &valor, QStringList &erros)
@@ -92,6 +93,9 @@ TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
         } else if (valorDe(arguments, i, kSimultaneos, valor, opcoes.Erros)) {
             if (!valor.isEmpty())
                 numeroDe(kSimultaneos, valor, opcoes.Simultaneos, opcoes.Erros);
+        } else if (valorDe(arguments, i, kPausaHumano, valor, opcoes.Erros)) {
+            if (!valor.isEmpty())
+                numeroDe(kPausaHumano, valor, opcoes.PausaHumano, opcoes.Erros);
         } else if (arg == kSair) {
             opcoes.SairAposIniciar = true;
         } else if (arg == kServico) {
@@ -122,5 +126,7 @@ QString AjudaOpcoesPrograma()
            "                        atendimento)\n"
            "  --inactivity-ms N     tempo de inatividade das conversas em ms (padrão: 300000)\n"
            "  --simultaneos N       conversas atendidas ao mesmo tempo (padrão: 20)\n"
+           "  --human-pause-ms N    silêncio do robô numa conversa depois que alguém da empresa\n"
+           "                        escreveu nela, em ms (padrão: 1800000, 30 minutos)\n"
            "  -h, --help            mostra esta ajuda\n"_s;
 }

@@ -30,6 +30,8 @@ struct TOpcoesPrograma final
     // Limits of the conversation managers "Iniciar serviço" creates.
     qint32 Simultaneos = 20;
     qint32 TempoInatividade = 300000; // ms
+    // How long the robot keeps silent in a chat after a person of the company wrote there.
+    qint32 PausaHumano = 1800000; // ms
     // --help was asked for.
     bool Ajuda = false;
     // Options that were not understood or lack their value; Qt's own options (-platform ...) are

@@ -39,6 +39,10 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
     for (const auto &chat : AChats.result()) {
         if (!chat || chat->isGroup())
             continue;
+        // The person serving the chat must see the customer's messages as unread (and a read could
+        // also delete the chat).
+        if (EmAtendimentoHumano(chat->id()))
+            continue;
         AZapto.ReadMessages(chat->id());
         // Only the first message of a chat counts; a chat without one, or without its sender, is not
         // something the page should send and is left alone.
@@ -60,7 +64,7 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
 
 void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
 {
-    if (!AMessagem.sender())
+    if (!AMessagem.sender() || EmAtendimentoHumano(AMessagem.sender()->id()))
         return;
     TBotConversa *conversa = BuscarConversa(AMessagem.sender()->id());
     if (!conversa)
@@ -100,6 +104,9 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
 
 void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AMessagem)
 {
+    // A message held behind a step is dropped when a person took the chat over meanwhile.
+    if (EmAtendimentoHumano(conversa->ID))
+        return;
     conversa->Resposta = AMessagem.body();
     if (AMessagem.lat() != 0 && AMessagem.lng() != 0) {
         conversa->Lat = AMessagem.lat();
@@ -114,6 +121,47 @@ void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AM
                 self->Guardar(c);
         });
     ProcessarInteracao(conversa);
+}
+
+void TBotManager::AtendimentoHumano(const TMessagesClass &AMessagem)
+{
+    const QString id = !AMessagem.chatId().isEmpty() ? AMessagem.chatId() : AMessagem.to();
+    if (PausaHumano <= 0 || id.isEmpty() || AMessagem.isGroupMsg() || id.endsWith(u"@g.us"))
+        return;
+    // Ended pauses are forgotten here, so the table holds only chats a person serves now.
+    FPausas.removeIf([](const auto &pausa) { return pausa.value().hasExpired(); });
+    const bool nova = !FPausas.contains(id);
+    FPausas.insert(id, QDeadlineTimer(std::chrono::milliseconds(PausaHumano)));
+    if (!nova)
+        return;
+    if (OnAtendimentoHumano) {
+        const TBotConversa *conversa = BuscarConversa(id);
+        OnAtendimentoHumano(id, conversa ? conversa->Nome : QString());
+    }
+    // The conversation goes in the queue's turn, never under a running step.
+    Enfileirar([self = QPointer<TBotManager>(this), id] {
+        if (self)
+            self->LiberarParaHumano(id);
+    });
+}
+
+bool TBotManager::EmAtendimentoHumano(const QString &id) const
+{
+    const auto it = FPausas.constFind(id);
+    return it != FPausas.constEnd() && !it->hasExpired();
+}
+
+void TBotManager::LiberarParaHumano(const QString &id)
+{
+    // No notice, no expiry: the person speaks for the company now. A place it held goes to the
+    // next waiting contact; after the pause the customer starts afresh.
+    TBotConversa *conversa = BuscarConversa(id);
+    if (!conversa || !EmAtendimentoHumano(id))
+        return;
+    const bool tinhaLugar = conversa->Situacao() != saEmEspera;
+    Remover(conversa);
+    if (tinhaLugar)
+        AtenderProximoEmEspera();
 }
 
 bool TBotManager::Ocioso() const
@@ -205,8 +253,8 @@ void TBotManager::ProcessarInteracao(TBotConversa *conversa)
 
 void TBotManager::Continuar(TBotConversa *conversa, const std::function<void()> &continuacao)
 {
-    // A reply for a conversation that has ended meanwhile is dropped.
-    if (!Contem(conversa))
+    // A reply for a conversation that has ended, or that a person took over, meanwhile is dropped.
+    if (!Contem(conversa) || EmAtendimentoHumano(conversa->ID))
         return;
     // The continuation is the dialogue at work, like OnInteracao: an ending waits until it returned.
     ++FEmInteracao;
@@ -243,7 +291,9 @@ void TBotManager::EncerrarConversa(TBotConversa *conversa)
     // all the same, or a failing notice would hold the place for ever.
     std::exception_ptr erro;
     try {
-        ProcessarInteracao(conversa);
+        // No notice in a chat a person serves now.
+        if (!EmAtendimentoHumano(conversa->ID))
+            ProcessarInteracao(conversa);
     } catch (...) {
         erro = std::current_exception();
     }

@@ -4,6 +4,8 @@
 #include "bot/ConversaTypes.h"
 #include "bot/SerialQueue.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +39,8 @@ public:
     QString SenhaADM;            // administrator pass phrase
     qint32 Simultaneos = 0;      // conversations held before new contacts wait
     qint32 TempoInatividade = 0; // inactivity time-out, ms, given to every new conversation
+    // ms the robot keeps out of a chat a person of the company wrote in; 0: never
+    qint32 PausaHumano = 1800000;
     // All conversations in creation order.
     const std::vector<std::unique_ptr<TBotConversa>> &Conversas() const { return FConversas; }
     TNotifyConversa OnInteracao; // the dialogue's entry point
@@ -46,11 +50,19 @@ public:
     // Takes back the conversations Gravacao holds, in their order, with their situation, step and
     // what remains of their countdown (an expired one ends with its notice). Returns how many.
     qsizetype Restaurar();
+    // A person of the company took over a chat the robot was not paused in: id and the contact's
+    // name where the robot knew it.
+    std::function<void(const QString &id, const QString &nome)> OnAtendimentoHumano;
 
     // Marks every contact chat read at once and queues its first message for ProcessarResposta.
     // The list is only read during the call.
     void AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats);
     void ProcessarResposta(const TMessagesClass &AMessagem);
+    // A message the account sent without the robot: the robot keeps silent in that chat for
+    // PausaHumano from now, and its conversation there ends without a word.
+    void AtendimentoHumano(const TMessagesClass &AMessagem);
+    // The robot keeps out of the chat (a person of the company wrote there within PausaHumano).
+    bool EmAtendimentoHumano(const QString &id) const;
     TBotConversa *BuscarConversa(const QString &id) const;
     TBotConversa *NovaConversa(const TMessagesClass &AMessage);
     TBotConversa *BuscarConversaEmEspera() const;
@@ -72,10 +84,13 @@ private:
     TBotConversa *Criar();
     // Writes the conversation to Gravacao while it is in progress.
     void Guardar(TBotConversa *conversa);
+    void LiberarParaHumano(const QString &id);
 
     std::unique_ptr<TSerialQueue> FFilaPropria;
     QPointer<TSerialQueue> FFila;
     std::vector<std::unique_ptr<TBotConversa>> FConversas;
     int FEmInteracao = 0; // depth of OnInteracao calls under way
     qint64 FOrdem = 0;    // the latest conversation's TBotConversa::Ordem
+    // chat id -> end of the pause of a person of the company
+    QHash<QString, QDeadlineTimer> FPausas;
 };

@@ -8,6 +8,7 @@
 #include "whatsapp/ContactListRecords.h"
 #include "whatsapp/FrmConsoleOwner.h"
 #include "whatsapp/FrmQRCode.h"
+#include "whatsapp/MessageRecords.h"
 #include "whatsapp/PageWatchdog.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
@@ -190,6 +191,11 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
     case Th_NewCheckIsValidNumber: {
         TReturnCheckNumber check(UnwrapResult(result));
         SendNotificationCenterDirect(type, &check);
+        break;
+    }
+    case Th_OnHumanMessage: {
+        TMessagesClass message(UnwrapResult(result));
+        SendNotificationCenterDirect(type, &message);
         break;
     }
     default:

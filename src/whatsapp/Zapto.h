@@ -21,6 +21,7 @@ class TClassAllGroupContacts;
 class TContactClass;
 class TFrmConsole;
 class TGetMeClass;
+class TMessagesClass;
 class TResponseCheckDelivered; // no producer in this system: OnCheckDelivered never fires
 class TResponseStatusMessage;
 class TRetornoAllGroupAdmins;
@@ -201,6 +202,8 @@ public:
     std::function<void(const TResponseStatusMessage &Result)> OnGetStatusMessage;
     std::function<void(const TGetMeClass &vMe)> OnGetMe;
     std::function<void(const TReturnCheckNumber &vCheckNumber)> OnNewGetNumber;
+    // The account wrote in a chat without this driver: a person of the company took over there.
+    std::function<void(const TMessagesClass &Message)> OnHumanMessage;
     // The page stopped working and is being reloaded; Cause is one line for the log. Status is
     // Zapto_Initializing until the script runs again (OnAfterInitialize).
     std::function<void(QObject *Sender, const QString &Cause)> OnPageReload;

@@ -7,6 +7,7 @@
 #include "whatsapp/ContactListRecords.h"
 #include "whatsapp/FrmConsole.h"
 #include "whatsapp/FrmQRCode.h"
+#include "whatsapp/MessageRecords.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoAdjusteNumber.h"
@@ -155,6 +156,13 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
         if (OnNewGetNumber) {
             if (const auto *check = recordOf<TReturnCheckNumber>(PReturnClass))
                 OnNewGetNumber(*check);
+        }
+        break;
+
+    case Th_OnHumanMessage:
+        if (OnHumanMessage) {
+            if (const auto *message = recordOf<TMessagesClass>(PReturnClass))
+                OnHumanMessage(*message);
         }
         break;
 

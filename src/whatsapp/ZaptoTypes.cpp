@@ -51,6 +51,7 @@ const std::array<QString, TTypeHeaderCount> &typeHeaderNames()
         u"Th_GetGroupInviteLink"_s,
         u"Th_GetMe"_s,
         u"Th_NewCheckIsValidNumber"_s,
+        u"Th_OnHumanMessage"_s,
     };
     return names;
 }

@@ -6,7 +6,7 @@
 
 class QObject;
 
-// Answer and state types of the driver. The order is the stored value (0..41): never reorder.
+// Answer and state types of the driver. The order is the stored value (0..42): never reorder.
 enum TTypeHeader : int
 {
     Th_None,
@@ -51,9 +51,10 @@ enum TTypeHeader : int
     Th_GetGroupInviteLink,
     Th_GetMe,
     Th_NewCheckIsValidNumber,
+    Th_OnHumanMessage,
 };
 
-inline constexpr int TTypeHeaderCount = Th_NewCheckIsValidNumber + 1;
+inline constexpr int TTypeHeaderCount = Th_OnHumanMessage + 1;
 
 // The member's name as written in code, e.g. "Th_GetMe"; empty for a value out of range.
 QString TypeHeaderName(TTypeHeader PTypeHeader);

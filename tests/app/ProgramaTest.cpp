@@ -139,15 +139,17 @@ TEST(OpcoesPrograma, ServiceOptionsHaveTheInstalledDefaultsAndRefuseBadValues)
     EXPECT_FALSE(padrao.Relogio.isValid());
     EXPECT_EQ(padrao.Simultaneos, 20);
     EXPECT_EQ(padrao.TempoInatividade, 300000);
+    EXPECT_EQ(padrao.PausaHumano, 1800000);
 
-    const TOpcoesPrograma dados =
-        LerOpcoesPrograma({u"Pakumo"_s, u"--start-service"_s, u"--clock"_s, u"18:00:01"_s,
-                           u"--inactivity-ms=4000"_s, u"--simultaneos"_s, u"2"_s});
+    const TOpcoesPrograma dados = LerOpcoesPrograma(
+        {u"Pakumo"_s, u"--start-service"_s, u"--clock"_s, u"18:00:01"_s, u"--inactivity-ms=4000"_s,
+         u"--simultaneos"_s, u"2"_s, u"--human-pause-ms"_s, u"90000"_s});
     EXPECT_TRUE(dados.Erros.isEmpty()) << dados.Erros.join(u'\n').toStdString();
     EXPECT_TRUE(dados.IniciarServico);
     EXPECT_EQ(dados.Relogio, QTime(18, 0, 1));
     EXPECT_EQ(dados.TempoInatividade, 4000);
     EXPECT_EQ(dados.Simultaneos, 2);
+    EXPECT_EQ(dados.PausaHumano, 90000);
 
     const struct
     {
@@ -161,12 +163,14 @@ TEST(OpcoesPrograma, ServiceOptionsHaveTheInstalledDefaultsAndRefuseBadValues)
         {{u"--inactivity-ms=9999999999"_s},
          u"--inactivity-ms: número inteiro positivo esperado, não \"9999999999\""_s},
         {{u"--simultaneos"_s}, u"--simultaneos precisa de um valor"_s},
+        {{u"--human-pause-ms=0"_s}, u"--human-pause-ms: número inteiro positivo esperado, não \"0\""_s},
     };
     for (const auto &caso : ruins) {
         const TOpcoesPrograma lidas = LerOpcoesPrograma(QStringList{u"Pakumo"_s} + caso.args);
         EXPECT_EQ(lidas.Erros, QStringList{caso.erro}) << caso.args.join(u' ').toStdString();
         EXPECT_EQ(lidas.Simultaneos, 20);
         EXPECT_EQ(lidas.TempoInatividade, 300000);
+        EXPECT_EQ(lidas.PausaHumano, 1800000);
         EXPECT_FALSE(lidas.Relogio.isValid());
     }
 }

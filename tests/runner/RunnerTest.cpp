@@ -214,6 +214,27 @@ TEST_F(RunnerTest, ConsoleLinesTheRobotCannotUseLeaveItServingTheNextCustomer)
     EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
 }
 
+TEST_F(RunnerTest, ACompanyStepWritesAsAPersonAndTheRobotKeepsOutForThePause)
+{
+    const QString escenario =
+        arquivo(u"human.json"_s,
+                cenario({fala(u"oi"_s), QJsonObject{{u"company"_s, Maria}, {u"text"_s, u"Sou a Carla"_s}},
+                         fala(u"1"_s), QJsonObject{{u"wait_ms"_s, 2500}}, fala(u"oi"_s)},
+                        QJsonObject{{u"human_pause_ms"_s, 2000}, {u"settle_ms"_s, 500}}));
+
+    const Resultado r = roda({u"--scenario"_s, escenario});
+
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+    QStringList tipos;
+    for (const QJsonObject &l : r.linhas)
+        tipos << l.value(u"kind"_s).toString();
+    EXPECT_EQ(tipos, (QStringList{u"text"_s, u"company"_s, u"text"_s}));
+    const QString menu = naTela(
+        MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s));
+    EXPECT_EQ(textos(r), (QStringList{menu, u"Sou a Carla"_s, menu}));
+    EXPECT_TRUE(r.erro.contains(u"done: 2 replies"_s)) << r.erro.toStdString();
+}
+
 TEST_F(RunnerTest, TheClockOfTheScenarioMeetsTheBusinessHoursOfTheErpSeed)
 {
     QFile demo(QStringLiteral(PAKUMO_SOURCE_DIR "/sim/demo_erp.sql"));

@@ -1,5 +1,5 @@
-// The stand-in's monitor reporting unread messages by itself, the read marks, and the connection
-// lost when the phone ends the session.
+// The stand-in's monitor reporting unread messages by itself, the read marks, the connection lost
+// when the phone ends the session, and the messages a person of the company writes.
 #include "SimPageFixture.h"
 
 #include "whatsapp/ChatList.h"
@@ -249,3 +249,60 @@ TEST_F(SimMonitorTest, StoppedMonitorWritesNothingAlsoAfterTheScriptRanTwice)
     }
 }
 
+TEST_F(SimMonitorTest, OnlyOutgoingMessagesThisScriptDidNotSendAreWrittenAsAPersonsMessages)
+{
+    startMonitor();
+    struct Case
+    {
+        const char *label;
+        QString action;
+        QString written; // body of the message written as a person's, or empty
+    };
+    const std::vector<Case> cases = {
+        {"robot's text", u"WAPI.sendMessageToID('5581998765432@c.us', 'Do robô')"_s, {}},
+        {"robot's location", u"WAPI.sendLocation('5581998765432', '-8.05', '-34.88', 'Aqui')"_s, {}},
+        {"robot's picture",
+         u"WAPI.sendImage('data:image/png;base64,iVBORw0KGgo=', '5581998765432', 'a.png', '')"_s,
+         {}},
+        {"customer's message", u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Oi'})"_s, {}},
+        {"person writes", u"SIM.companyWrites({to: '5581998765432', body: 'Aqui é a Carla'})"_s,
+         u"Aqui é a Carla"_s},
+        {"person writes right after a robot's text in the same chat",
+         u"WAPI.sendMessageToID('5581987654321', 'Do robô'); SIM.companyWrites({to: '5581987654321', body: 'Sou a Ana'})"_s,
+         u"Sou a Ana"_s},
+        {"person writes while the monitor is stopped",
+         u"stopMonitor(); SIM.companyWrites({to: '5581998765432', body: 'Parado'}); startMonitor(1)"_s,
+         {}},
+    };
+    const qsizetype from = page->lines.size();
+    QStringList expected;
+    for (const Case &c : cases) {
+        run(c.action + u"; true"_s);
+        if (!c.written.isEmpty())
+            expected << c.written;
+    }
+    // The last one shows that everything before it has been written.
+    run(u"SIM.companyWrites({to: '5581998765432', body: 'Fim'}); true"_s);
+    expected << u"Fim"_s;
+    // Records are built outside the wait: building one lets events run.
+    ASSERT_TRUE(waitUntil([&] { return page->lines.mid(from).join(u'\n').contains(u"\\\"Fim\\\""_s); }))
+        << page->lines.mid(from).join(u'\n').toStdString();
+    QStringList written;
+    for (const QString &line : page->lines.mid(from)) {
+        const TResponseConsoleMessage envelope(line);
+        if (envelope.TypeHeader() == Th_OnHumanMessage)
+            written << TMessagesClass(UnwrapResult(envelope.result())).body();
+    }
+    EXPECT_EQ(written, expected) << page->lines.mid(from).join(u'\n').toStdString();
+
+    // The message itself: the chat it was written in, by the account.
+    const qsizetype at = waitAnswer(Th_OnHumanMessage, from);
+    const TMessagesClass message(UnwrapResult(TResponseConsoleMessage(page->lines.at(at)).result()));
+    EXPECT_EQ(message.to(), kMaria);
+    EXPECT_EQ(message.chatId(), kMaria);
+    ASSERT_NE(message.sender(), nullptr);
+    EXPECT_TRUE(message.sender()->isMe());
+    EXPECT_GT(message.t(), 1.6e9);
+    // Not among what the robot sent.
+    EXPECT_FALSE(run(u"SIM.sent().some((m) => m.text === 'Aqui é a Carla')"_s).toBool());
+}

@@ -57,6 +57,10 @@ QString summaryOf(TTypeHeader type, const QString &value, TZaptoObject *record)
         return dynamic_cast<TResponseCheckIsConnected &>(*record).result() ? u"connected"_s : u"offline"_s;
     case Th_GetProfilePicThumb:
         return dynamic_cast<TResponseGetProfilePicThumb &>(*record).Base64();
+    case Th_OnHumanMessage: {
+        const auto &message = dynamic_cast<TMessagesClass &>(*record);
+        return message.to() + u'=' + message.body();
+    }
     default:
         return record ? u"unexpected record"_s : value;
     }
@@ -77,6 +81,9 @@ TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
         {"number status", u"{id: 'n@c.us', valid: true}"_s, Th_NewCheckIsValidNumber, u"n@c.us=valid"_s},
         {"connection check", u"true"_s, Th_GetCheckIsConnected, u"connected"_s},
         {"picture", u"'data:image/png;base64,iVBORw0KGgo='"_s, Th_GetProfilePicThumb, u"iVBORw0KGgo="_s},
+        {"person's message",
+         u"{id: 'true_c@c.us_1', body: 'Oi', to: 'c@c.us', sender: {id: 'me@c.us', isMe: true}}"_s,
+         Th_OnHumanMessage, u"c@c.us=Oi"_s},
     };
     const std::map<TTypeHeader, QString> names = {
         {Th_GetAllChats, u"getAllChats"_s},
@@ -91,6 +98,7 @@ TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
         {Th_NewCheckIsValidNumber, u"NewCheckIsValidNumber"_s},
         {Th_GetCheckIsConnected, u"GetCheckIsConnected"_s},
         {Th_GetProfilePicThumb, u"GetProfilePicThumb"_s},
+        {Th_OnHumanMessage, u"OnHumanMessage"_s},
     };
     owner->ActLikeFacade = false;
     std::vector<std::pair<TTypeHeader, QString>> seen;

@@ -69,11 +69,12 @@ TEST(TypeHeader, StoredValuesFollowTheProtocolOrder)
         {37, u"Th_AlterConfig"_s},
         {40, u"Th_GetMe"_s},
         {41, u"Th_NewCheckIsValidNumber"_s},
+        {42, u"Th_OnHumanMessage"_s},
     };
-    EXPECT_EQ(TTypeHeaderCount, 42);
+    EXPECT_EQ(TTypeHeaderCount, 43);
     for (const auto &[value, name] : values)
         EXPECT_EQ(TypeHeaderName(static_cast<TTypeHeader>(value)), name) << value;
-    EXPECT_TRUE(TypeHeaderName(static_cast<TTypeHeader>(42)).isEmpty());
+    EXPECT_TRUE(TypeHeaderName(static_cast<TTypeHeader>(43)).isEmpty());
 }
 
 TEST(StatusToStr, GivesTheTextOfEachStatus)
