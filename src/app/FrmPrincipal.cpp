@@ -11,11 +11,11 @@
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
-#include "whatsapp/FrmConsole.h" // Zapto.h returns the console through a QPointer
-#include "whatsapp/Zapto.h"
+#include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "browser/Zapto.h"
 #include "whatsapp/ZaptoAdjusteNumber.h"
-#include "whatsapp/ZaptoConfig.h"
-#include "whatsapp/ZaptoJS.h"
+#include "browser/ZaptoConfig.h"
+#include "browser/ZaptoJS.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/TraducoesQt.h"
-#include "whatsapp/CEFConfig.h"
+#include "browser/CEFConfig.h"
 
 #include <QApplication>
 #include <QDir>
