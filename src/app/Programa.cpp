@@ -5,7 +5,7 @@
 #include "SemTela.h"
 #include "bot/BotManager.h"
 #include "data/BotDAO.h"
-#include "services/AtualizaVersao.h"
+#include "desktop/AtualizaVersao.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"

@@ -1,6 +1,6 @@
 #include "browser/FrmConfigNetWork.h"
 
-#include "services/CentrarNaTela.h"
+#include "desktop/CentrarNaTela.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "browser/BrowserNetwork.h"

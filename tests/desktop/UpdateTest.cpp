@@ -1,6 +1,6 @@
-#include "services/AtualizaVersao.h"
+#include "desktop/AtualizaVersao.h"
 #include "services/ConsultaVersao.h"
-#include "services/Form_AtualizaVersao.h"
+#include "desktop/Form_AtualizaVersao.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -8,7 +8,7 @@
 #include "support/HttpStub.h"
 #include "support/TestKeys.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "services/CentrarNaTela.h"
+#include "desktop/CentrarNaTela.h"
 
 #include <QGuiApplication>
 #include <QScreen>

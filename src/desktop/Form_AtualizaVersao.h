@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AtualizaVersaoSettings.h"
+#include "services/AtualizaVersaoSettings.h"
 
 #include <QDialog>
 #include <QPointer>

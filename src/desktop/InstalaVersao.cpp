@@ -1,12 +1,12 @@
-#include "InstalaVersao.h"
+#include "desktop/InstalaVersao.h"
 
-#include "AssinaturaDestacada.h"
-#include "AtualizaVersao.h"
-#include "Form_AtualizaVersao.h"
-#include "FormatSettings.h"
-#include "MessageBoxHook.h"
-#include "PakumoError.h"
-#include "funcoes.h"
+#include "services/AssinaturaDestacada.h"
+#include "desktop/AtualizaVersao.h"
+#include "desktop/Form_AtualizaVersao.h"
+#include "services/FormatSettings.h"
+#include "services/MessageBoxHook.h"
+#include "services/PakumoError.h"
+#include "services/funcoes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

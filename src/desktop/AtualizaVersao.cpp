@@ -1,11 +1,11 @@
-#include "AtualizaVersao.h"
+#include "desktop/AtualizaVersao.h"
 
-#include "ConsultaVersao.h"
-#include "Form_AtualizaVersao.h"
-#include "InstalaVersao.h"
-#include "PakumoError.h"
-#include "ServicesLogging.h"
-#include "funcoes.h"
+#include "services/ConsultaVersao.h"
+#include "desktop/Form_AtualizaVersao.h"
+#include "desktop/InstalaVersao.h"
+#include "services/PakumoError.h"
+#include "services/ServicesLogging.h"
+#include "services/funcoes.h"
 
 #include <QCoreApplication>
 #include <QDir>

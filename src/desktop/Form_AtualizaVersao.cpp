@@ -1,8 +1,8 @@
-#include "Form_AtualizaVersao.h"
+#include "desktop/Form_AtualizaVersao.h"
 
-#include "FormatSettings.h"
-#include "MessageBoxHook.h"
-#include "TextoErroRede.h"
+#include "services/FormatSettings.h"
+#include "services/MessageBoxHook.h"
+#include "services/TextoErroRede.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

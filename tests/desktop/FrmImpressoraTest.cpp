@@ -1,8 +1,8 @@
-#include "services/Form_impressora.h"
+#include "desktop/Form_impressora.h"
 
 #include "services/IniFile.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QLabel>

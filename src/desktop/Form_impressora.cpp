@@ -1,8 +1,8 @@
-#include "Form_impressora.h"
+#include "desktop/Form_impressora.h"
 
-#include "IniFile.h"
-#include "PakumoError.h"
-#include "ServicesLogging.h"
+#include "services/IniFile.h"
+#include "services/PakumoError.h"
+#include "services/ServicesLogging.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
