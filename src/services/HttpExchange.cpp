@@ -1,4 +1,4 @@
-#include "HttpExchange.h"
+#include "services/HttpExchange.h"
 
 #include "services/CodePage1252.h"
 
