@@ -6,6 +6,7 @@
 #include "bot/BotManager.h"
 #include "data/BotDAO.h"
 #include "desktop/AtualizaVersao.h"
+#include "desktop/MessageBoxDialog.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -175,6 +176,7 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
         CarregarTraducoesQt();
+        InstallMessageBoxDialogs();
 
         const bool invisivel = semTela || QGuiApplication::platformName() == u"offscreen"_s;
         const bool sair = opcoes.SairAposIniciar || (invisivel && !opcoes.IniciarServico);

@@ -1,6 +1,6 @@
 // A question asked from a window kept on top comes up in front of it, as the active window, with
 // that window as its parent, and reads in Portuguese.
-#include "services/MessageBoxHook.h"
+#include "desktop/MessageBoxDialog.h"
 #include "services/TraducoesQt.h"
 #include "browser/FrmConfigNetWork.h"
 #include "browser/FrmQRCode.h"
