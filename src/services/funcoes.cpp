@@ -10,7 +10,9 @@ QString retornaFoneTratado(const QString &fone)
 QString SoNumero(const QString &txt)
 {
     QString digits;
+    digits.reserve(txt.size());
     for (const QChar ch : txt) {
+        // Only ASCII digits: other Unicode digits are not part of a phone number.
         if (ch >= u'0' && ch <= u'9')
             digits.append(ch);
     }

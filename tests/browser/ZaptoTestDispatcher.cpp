@@ -52,7 +52,7 @@ TEST_F(ZaptoTestDispatcher, StateNoticesSetTheStatusAndFireOnGetStatusOnce)
         zapto->Int_OnNotificationCenter(c.header, QString(), nullptr);
         EXPECT_EQ(zapto->Status(), c.status) << TypeHeaderName(c.header).toStdString();
         EXPECT_EQ(statuses, std::vector<TStatusType>{c.status}) << TypeHeaderName(c.header).toStdString();
-        EXPECT_EQ(zapto->StatusToStr(), StatusToStr(c.status));
+        EXPECT_EQ(zapto->StatusToStr(), StatusFixedText(c.status));
     }
 
     // Answers and states the component does not handle change nothing.
