@@ -2,33 +2,48 @@
 
 #include "whatsapp/WhatsappLogging.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
-namespace {
-
-constexpr int kSleepSliceMs = 10;
-constexpr int kJoinSliceMs = 5;
-
-// Sleeps in short slices so that Stop() is never kept waiting; false when interrupted.
-bool sleepInterruptible(int ms)
+// What one worker and this object share: the worker sleeps its delay and then waits for its step
+// on it; the step's end (Done) or Stop() (Cancel) wakes it.
+class TWorkerCancel final
 {
-    QThread *self = QThread::currentThread();
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (self->isInterruptionRequested())
-            return false;
-        QThread::msleep(
-            static_cast<unsigned long>(std::min<qint64>(kSleepSliceMs, deadline.remainingTime())));
+public:
+    void Cancel() { Set(FCancelled); }
+    void Done() { Set(FDone); }
+    // False when cancelled before PMs passed.
+    bool Sleep(int PMs)
+    {
+        std::unique_lock lock(FMutex);
+        return !FWake.wait_for(lock, std::chrono::milliseconds(PMs), [this] { return FCancelled; });
     }
-    return !self->isInterruptionRequested();
-}
+    void WaitForStep()
+    {
+        std::unique_lock lock(FMutex);
+        FWake.wait(lock, [this] { return FCancelled || FDone; });
+    }
 
-} // namespace
+private:
+    void Set(bool &PFlag)
+    {
+        {
+            std::lock_guard lock(FMutex);
+            PFlag = true;
+        }
+        FWake.notify_all();
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FCancelled = false;
+    bool FDone = false;
+};
 
 TZaptoWorkers::TZaptoWorkers(QObject *parent)
     : QObject(parent)
@@ -43,26 +58,23 @@ void TZaptoWorkers::Start(int PDelayMs, std::function<void()> PStep)
 {
     if (PDelayMs <= 0) {
         FQueued.push_back(std::move(PStep));
-        if (!FQueuedPosted) {
-            FQueuedPosted = true;
-            QMetaObject::invokeMethod(this, &TZaptoWorkers::RunQueued, Qt::QueuedConnection);
-        }
+        PostRunQueued();
         return;
     }
     // The step stays here, on the main thread: the worker only carries its number, so nothing of
     // the command is shared between the threads.
     const quint64 id = ++FLastId;
     FSteps.emplace(id, std::move(PStep));
-    QThread *thread = QThread::create([this, PDelayMs, id] {
-        if (PDelayMs > 0 && !sleepInterruptible(PDelayMs))
+    auto cancel = std::make_shared<TWorkerCancel>();
+    QThread *thread = QThread::create([this, PDelayMs, id, cancel] {
+        if (!cancel->Sleep(PDelayMs))
             return;
-        if (QThread::currentThread()->isInterruptionRequested())
-            return;
-        // Stop() drops this call instead of running it, which releases the wait as well.
-        QMetaObject::invokeMethod(this, "RunStep", Qt::BlockingQueuedConnection, Q_ARG(quint64, id));
+        // A call left over after Stop() finds no step and does nothing.
+        QMetaObject::invokeMethod(this, "RunStep", Qt::QueuedConnection, Q_ARG(quint64, id));
+        cancel->WaitForStep();
     });
-    FThreads.push_back({thread, id});
-    connect(thread, &QThread::finished, this, [this, thread] { Forget(thread); });
+    FThreads.push_back({thread, id, cancel});
+    connect(thread, &QThread::finished, this, [this, id] { Forget(id); });
     thread->start();
 }
 
@@ -74,6 +86,25 @@ void TZaptoWorkers::RunStep(quint64 PId)
     const std::function<void()> step = std::move(found->second);
     FSteps.erase(found);
     Guarded(step);
+    // The step may have stopped the workers: look the worker up again.
+    const auto worker =
+        std::find_if(FThreads.begin(), FThreads.end(), [PId](const TWorker &w) { return w.Id == PId; });
+    if (worker != FThreads.end())
+        worker->Cancel->Done();
+}
+
+void TZaptoWorkers::PostRunQueued()
+{
+    if (FQueuedPosted)
+        return;
+    FQueuedPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, round = FRound] {
+            if (round == FRound)
+                RunQueued();
+        },
+        Qt::QueuedConnection);
 }
 
 void TZaptoWorkers::RunQueued()
@@ -99,35 +130,32 @@ void TZaptoWorkers::Guarded(const std::function<void()> &PStep)
     }
 }
 
-void TZaptoWorkers::Forget(QThread *PThread)
+void TZaptoWorkers::Forget(quint64 PId)
 {
-    const auto found = std::find_if(FThreads.begin(), FThreads.end(),
-                                    [PThread](const TWorker &w) { return w.Thread == PThread; });
+    const auto found =
+        std::find_if(FThreads.begin(), FThreads.end(), [PId](const TWorker &w) { return w.Id == PId; });
     if (found == FThreads.end())
         return;
-    // A worker that ended without its step having run (interrupted) leaves it behind.
-    FSteps.erase(found->Id);
+    QThread *thread = found->Thread;
+    // A worker that ended without its step having run (cancelled) leaves it behind.
+    FSteps.erase(PId);
     FThreads.erase(found);
-    PThread->wait();
-    delete PThread;
+    thread->wait();
+    delete thread;
 }
 
 void TZaptoWorkers::Stop()
 {
     for (const TWorker &worker : FThreads)
-        worker.Thread->requestInterruption();
+        worker.Cancel->Cancel();
+    // Cancelled workers return at once, whether sleeping or waiting for their step.
     for (const TWorker &worker : FThreads) {
-        // A worker may be blocked on a step posted here; dropping the posted calls releases it.
-        while (!worker.Thread->wait(QDeadlineTimer(kJoinSliceMs)))
-            QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    }
-    // Their "finished" notices are posted here too: drop them with the threads.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    for (const TWorker &worker : FThreads)
+        worker.Thread->wait();
         delete worker.Thread;
+    }
     FThreads.clear();
     FSteps.clear();
-    // The posted run of the queue went with the posted calls above.
     FQueued.clear();
     FQueuedPosted = false;
+    ++FRound;
 }

@@ -5,9 +5,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QThread;
+class TWorkerCancel;
 
 // The driver's command workers. A command with a delay gets a thread of its own, which only waits
 // the delay and then has the command's step run on this object's (the main) thread, blocking until
@@ -16,8 +18,9 @@ class QThread;
 // reaches the page without a thread's start and blocking trip per message. A step that throws is
 // dropped without any report.
 //
-// Stop() (and the destructor) ends every worker: waiting ones wake at once, steps not yet run are
-// dropped, and no thread outlives this object.
+// Stop() (and the destructor) ends every worker: each has a cancel that Stop signals, which wakes it
+// whether it sleeps its delay or waits for its step; steps not yet run are dropped, and no thread
+// outlives this object.
 class TZaptoWorkers final : public QObject
 {
     Q_OBJECT
@@ -42,12 +45,14 @@ private:
     // Runs the queued steps, those queued while it runs included.
     void RunQueued();
     static void Guarded(const std::function<void()> &PStep);
-    void Forget(QThread *PThread);
+    void PostRunQueued();
+    void Forget(quint64 PId);
 
     struct TWorker
     {
         QThread *Thread;
         quint64 Id;
+        std::shared_ptr<TWorkerCancel> Cancel;
     };
     std::vector<TWorker> FThreads;
     // Steps not yet run, by worker number; only touched on this object's thread.
@@ -55,4 +60,6 @@ private:
     quint64 FLastId = 0;
     std::deque<std::function<void()>> FQueued;
     bool FQueuedPosted = false;
+    // Calls posted before the last Stop() carry an older round and do nothing.
+    quint64 FRound = 0;
 };
