@@ -2,13 +2,13 @@
 
 #include "browser/FrmConsole.h"
 
+#include "browser/FrmConsoleOwner.h"
+#include "browser/FrmQRCode.h"
+#include "browser/PageWatchdog.h"
 #include "services/PakumoError.h"
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ConsoleMessage.h"
 #include "whatsapp/ContactListRecords.h"
-#include "browser/FrmConsoleOwner.h"
-#include "browser/FrmQRCode.h"
-#include "browser/PageWatchdog.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoLog.h"
@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,43 @@ const QString kMonitorConnect = uR"({"name":"OnChangeConnect",)"_s;
 
 const QString kTagConsole = u"CONSOLE"_s;
 const QString kTagIgnored = u"CONSOLE IGNORADO"_s;
+
+// Record construction for the rows: kUnwrapped reads the record from the result's own "result".
+constexpr bool kUnwrapped = true;
+
+template <class Record> Record makeRecord(const QString &PText)
+{
+    if constexpr (std::is_constructible_v<Record, const QString &>)
+        return Record(PText);
+    else
+        return Record(PText, TClassPadrao::ConstructionOptions);
+}
+
+template <class Record, bool Unwrapped = false>
+void notify(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+{
+    Record record = makeRecord<Record>(Unwrapped ? UnwrapResult(PResult) : PResult);
+    PConsole.SendNotificationCenterDirect(PType, &record);
+}
+
+template <class Record>
+void ask(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+{
+    if (!PConsole.OnNotificationCenter)
+        return;
+    Record record(PResult);
+    PConsole.OnNotificationCenter(PType, QString(), &record);
+}
+
+template <class Record>
+void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult,
+             const TResponseConsoleMessage &)
+{
+    if (!PConsole.OnNotificationCenter)
+        return;
+    const Record record(PResult);
+    PConsole.OnNotificationCenter(PType, record.result(), nullptr);
+}
 
 } // namespace
 
@@ -84,116 +124,92 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
     if (type != Th_GetQrCodeForm && type != Th_GetQrCodeWEB)
         HideQrWindow();
 
-    switch (type) {
-    case Th_GetAllContacts: {
-        const TRetornoAllContacts contacts(result);
-        if (FOwner && FOwner->OnGetAllContactList)
-            FOwner->OnGetAllContactList(contacts);
-        break;
-    }
-    case Th_GetAllChats: {
-        const auto clear = qScopeGuard([this] { FgettingChats = false; });
-        FChatList.reset();
-        FChatList = std::make_unique<TChatList>(result);
-        SendNotificationCenterDirect(type, FChatList.get());
-        break;
-    }
-    case Th_GetUnreadMessages: {
-        const auto clear = qScopeGuard([this] { FgettingChats = false; });
-        TChatList chats(result);
-        SendNotificationCenterDirect(type, &chats);
-        break;
-    }
-    case Th_GetAllGroupContacts: {
-        TClassAllGroupContacts contacts(result, TClassPadrao::ConstructionOptions);
-        SendNotificationCenterDirect(type, &contacts);
-        break;
-    }
-    case Th_GetBatteryLevel:
-        if (OnNotificationCenter) {
-            const TResponseBattery battery(result);
-            OnNotificationCenter(type, battery.result(), nullptr);
+    // What a row is given: the window, the answer's type, its result text and the whole envelope.
+    using THandler = void (*)(TFrmConsole &, TTypeHeader, const QString &, const TResponseConsoleMessage &);
+    struct TRow
+    {
+        TTypeHeader Type;
+        THandler Handle;
+    };
+
+    // The QR answers carry an object, so the record reads the whole line.
+    constexpr auto showQrCode = [](TFrmConsole &w, TTypeHeader, const QString &,
+                                   const TResponseConsoleMessage &response) {
+        const TQrCodeClass qrCode(response.JsonString(), TClassPadrao::ConstructionOptions);
+        w.ProcessQrCode(qrCode);
+        w.SendNotificationCenterDirect(Th_GetQrCodeWEB);
+    };
+
+    // Result records, one row per answer: notify<R> builds R and hands it on; ask<R> and valueOf<R>
+    // build it only when someone listens (R's construction logs it), with the record or its value.
+    static const std::initializer_list<TRow> results = {
+        {Th_getAllGroups, notify<TRetornoAllGroups>},
+        {Th_getAllGroupAdmins, notify<TRetornoAllGroupAdmins>},
+        {Th_GetAllGroupContacts, notify<TClassAllGroupContacts>},
+        {Th_GetStatusMessage, notify<TResponseStatusMessage, kUnwrapped>},
+        {Th_GetMe, notify<TGetMeClass, kUnwrapped>},
+        {Th_NewCheckIsValidNumber, notify<TReturnCheckNumber, kUnwrapped>},
+        {Th_GetCheckIsValidNumber, ask<TResponseCheckIsValidNumber>},
+        {Th_GetCheckIsConnected, ask<TResponseCheckIsConnected>},
+        {Th_GetProfilePicThumb, ask<TResponseGetProfilePicThumb>},
+        {Th_GetBatteryLevel, valueOf<TResponseBattery>},
+        {Th_GetMyNumber, valueOf<TResponseMyNumber>},
+        {Th_GetQrCodeForm, showQrCode},
+        {Th_GetQrCodeWEB, showQrCode},
+        {Th_GetAllContacts,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             const TRetornoAllContacts contacts(result);
+             if (w.FOwner && w.FOwner->OnGetAllContactList)
+                 w.FOwner->OnGetAllContactList(contacts);
+         }},
+        {Th_GetGroupInviteLink,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             if (w.FOwner && w.FOwner->OnGetInviteGroup)
+                 w.FOwner->OnGetInviteGroup(result);
+         }},
+        // The chat lists: the full one stays with the window, the unread ones only for the call.
+        {Th_GetAllChats,
+         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             w.FChatList.reset();
+             w.FChatList = std::make_unique<TChatList>(result);
+             w.SendNotificationCenterDirect(type, w.FChatList.get());
+         }},
+        {Th_GetUnreadMessages,
+         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             TChatList chats(result);
+             w.SendNotificationCenterDirect(type, &chats);
+         }},
+    };
+
+    // Answers that change the window's state.
+    static const std::initializer_list<TRow> states = {
+        {Th_OnChangeConnect,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             bool connected = false;
+             {
+                 const TOnChangeConnect change(result);
+                 connected = change.result();
+             }
+             if (connected)
+                 return;
+             w.DisarmWatchdog();
+             w.FTimerConnect->stop();
+             w.FTimerMonitoring->stop();
+             w.ResetEvents();
+             if (w.OnNotificationCenter)
+                 w.OnNotificationCenter(Th_ForceDisconnect, QString(), nullptr);
+         }},
+    };
+
+    for (const auto *table : {&results, &states}) {
+        const auto found =
+            std::find_if(table->begin(), table->end(), [type](const TRow &row) { return row.Type == type; });
+        if (found != table->end()) {
+            found->Handle(*this, type, result, PResponse);
+            return;
         }
-        break;
-    case Th_GetQrCodeForm:
-    case Th_GetQrCodeWEB: {
-        // The QR answers carry an object, so the record reads the whole line.
-        const TQrCodeClass qrCode(PResponse.JsonString(), TClassPadrao::ConstructionOptions);
-        ProcessQrCode(qrCode);
-        SendNotificationCenterDirect(Th_GetQrCodeWEB);
-        break;
-    }
-    case Th_GetMyNumber:
-        if (OnNotificationCenter) {
-            const TResponseMyNumber number(result);
-            OnNotificationCenter(type, number.result(), nullptr);
-        }
-        break;
-    case Th_OnChangeConnect: {
-        bool connected = false;
-        {
-            const TOnChangeConnect change(result);
-            connected = change.result();
-        }
-        if (!connected) {
-            DisarmWatchdog();
-            FTimerConnect->stop();
-            FTimerMonitoring->stop();
-            ResetEvents();
-            if (OnNotificationCenter)
-                OnNotificationCenter(Th_ForceDisconnect, QString(), nullptr);
-        }
-        break;
-    }
-    case Th_GetCheckIsValidNumber:
-        if (OnNotificationCenter) {
-            TResponseCheckIsValidNumber check(result);
-            OnNotificationCenter(type, QString(), &check);
-        }
-        break;
-    case Th_GetCheckIsConnected:
-        if (OnNotificationCenter) {
-            TResponseCheckIsConnected check(result);
-            OnNotificationCenter(type, QString(), &check);
-        }
-        break;
-    case Th_GetProfilePicThumb:
-        if (OnNotificationCenter) {
-            TResponseGetProfilePicThumb picture(result);
-            OnNotificationCenter(type, QString(), &picture);
-        }
-        break;
-    case Th_getAllGroups: {
-        TRetornoAllGroups groups(result);
-        SendNotificationCenterDirect(type, &groups);
-        break;
-    }
-    case Th_getAllGroupAdmins: {
-        TRetornoAllGroupAdmins admins(result);
-        SendNotificationCenterDirect(type, &admins);
-        break;
-    }
-    case Th_GetStatusMessage: {
-        TResponseStatusMessage status(UnwrapResult(result));
-        SendNotificationCenterDirect(type, &status);
-        break;
-    }
-    case Th_GetGroupInviteLink:
-        if (FOwner && FOwner->OnGetInviteGroup)
-            FOwner->OnGetInviteGroup(result);
-        break;
-    case Th_GetMe: {
-        TGetMeClass me(UnwrapResult(result), TClassPadrao::ConstructionOptions);
-        SendNotificationCenterDirect(type, &me);
-        break;
-    }
-    case Th_NewCheckIsValidNumber: {
-        TReturnCheckNumber check(UnwrapResult(result));
-        SendNotificationCenterDirect(type, &check);
-        break;
-    }
-    default:
-        break;
     }
 }
 

@@ -2,19 +2,22 @@
 
 #include "browser/Zapto.h"
 
+#include "browser/FrmConsole.h"
+#include "browser/FrmQRCode.h"
+#include "browser/ZaptoConfig.h"
 #include "services/PakumoError.h"
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ContactListRecords.h"
-#include "browser/FrmConsole.h"
-#include "browser/FrmQRCode.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoAdjusteNumber.h"
-#include "browser/ZaptoConfig.h"
 #include "whatsapp/ZaptoUtils.h"
 
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +31,13 @@ template <class Record> const Record *recordOf(TZaptoObject *PReturnClass)
     return dynamic_cast<const Record *>(PReturnClass);
 }
 
+// Calls the event with the record when the event is set and the record has the right type.
+template <class Event, class Record> void deliver(const Event &PEvent, const Record *PRecord)
+{
+    if (PEvent && PRecord)
+        PEvent(*PRecord);
+}
+
 // The chat lists are the robot's input: a missing record is an error, not an empty list.
 const TChatList &chatListOf(TZaptoObject *PReturnClass)
 {
@@ -37,6 +47,36 @@ const TChatList &chatListOf(TZaptoObject *PReturnClass)
     return *chats;
 }
 
+// A result row's handler: the record of PReturnClass to the event Event of the component.
+template <class Record, auto Event> void deliverTo(TZapto &PZapto, TZaptoObject *PReturnClass)
+{
+    deliver(PZapto.*Event, recordOf<Record>(PReturnClass));
+}
+
+template <class Row> const Row *rowFor(const std::initializer_list<Row> &PTable, TTypeHeader PTypeHeader)
+{
+    const auto found = std::find_if(PTable.begin(), PTable.end(),
+                                    [PTypeHeader](const Row &row) { return row.Type == PTypeHeader; });
+    return found == PTable.end() ? nullptr : found;
+}
+
+// Answers that only change the status.
+struct TStatusRow
+{
+    TTypeHeader Type;
+    TStatusType Status;
+};
+constexpr std::initializer_list<TStatusRow> kStatusRows = {
+    {Th_Abort, Server_Disconnected},
+    {Th_GetQrCodeForm, Server_ConnectingReaderCode},
+    {Th_ConnectingFt_Desktop, Server_ConnectingReaderCode},
+    {Th_Disconnecting, Server_Disconnecting},
+    {Th_Connecting, Server_Connecting},
+    {Th_ConnectingNoPhone, Server_ConnectingNoPhone},
+    {Th_Destroy, Zapto_Destroy},
+    {Th_Destroying, Zapto_Destroying},
+};
+
 } // namespace
 
 void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue,
@@ -45,175 +85,122 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
     ++FDispatchDepth;
     const auto leave = qScopeGuard([this] { --FDispatchDepth; });
 
-    switch (PTypeHeader) {
-    case Th_AlterConfig:
-        if (FConsole)
-            FConsole->SetZoom(FConfig->Zoom());
-        break;
+    // Result records handed to their event, one row per answer.
+    struct TResultRow
+    {
+        TTypeHeader Type;
+        void (*Deliver)(TZapto &, TZaptoObject *);
+    };
+    static const std::initializer_list<TResultRow> results = {
+        {Th_GetAllChats, [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetChatList, &chatListOf(r)); }},
+        {Th_GetUnreadMessages,
+         [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetUnReadMessages, &chatListOf(r)); }},
+        {Th_getAllGroups, deliverTo<TRetornoAllGroups, &TZapto::OnGetAllGroupList>},
+        {Th_getAllGroupAdmins, deliverTo<TRetornoAllGroupAdmins, &TZapto::OnGetAllGroupAdmins>},
+        {Th_GetAllGroupContacts, deliverTo<TClassAllGroupContacts, &TZapto::OnGetAllGroupContacts>},
+        {Th_GetStatusMessage, deliverTo<TResponseStatusMessage, &TZapto::OnGetStatusMessage>},
+        {Th_GetMe, deliverTo<TGetMeClass, &TZapto::OnGetMe>},
+        {Th_NewCheckIsValidNumber, deliverTo<TReturnCheckNumber, &TZapto::OnNewGetNumber>},
+        // These three answer a question the console asked: nothing without it.
+        {Th_GetCheckIsValidNumber,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *check = recordOf<TResponseCheckIsValidNumber>(r);
+             if (z.FConsole && z.OnGetCheckIsValidNumber && check)
+                 z.OnGetCheckIsValidNumber(&z, check->number(), check->result());
+         }},
+        {Th_GetProfilePicThumb,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *picture = recordOf<TResponseGetProfilePicThumb>(r);
+             if (z.FConsole && z.OnGetProfilePicThumb && picture)
+                 z.OnGetProfilePicThumb(&z, picture->Base64());
+         }},
+        {Th_GetCheckIsConnected,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *check = recordOf<TResponseCheckIsConnected>(r);
+             if (z.FConsole && z.OnIsConnected && check)
+                 z.OnIsConnected(&z, check->result());
+         }},
+    };
 
-    case Th_GetCheckIsValidNumber:
-        if (FConsole && OnGetCheckIsValidNumber) {
-            if (const auto *check = recordOf<TResponseCheckIsValidNumber>(PReturnClass))
-                OnGetCheckIsValidNumber(this, check->number(), check->result());
-        }
-        break;
+    // Answers that change the component's state, with what follows from it.
+    struct TStateRow
+    {
+        TTypeHeader Type;
+        void (*Apply)(TZapto &, const QString &);
+    };
+    static const std::initializer_list<TStateRow> states = {
+        {Th_AlterConfig,
+         [](TZapto &z, const QString &) {
+             if (z.FConsole)
+                 z.FConsole->SetZoom(z.FConfig->Zoom());
+         }},
+        {Th_ConnectedDown,
+         [](TZapto &z, const QString &) {
+             z.ChangeStatus(Server_ConnectedDown);
+             z.DisconnectLater();
+         }},
+        {Th_ForceDisconnect,
+         [](TZapto &z, const QString &) {
+             if (z.OnDisconnectedBrute)
+                 z.OnDisconnectedBrute(&z);
+             z.DisconnectLater();
+         }},
+        {Th_Initialized,
+         [](TZapto &z, const QString &) {
+             z.FStatus = Zapto_Initialized;
+             if (z.OnAfterInitialize)
+                 z.OnAfterInitialize(&z);
+             if (z.OnGetStatus)
+                 z.OnGetStatus(&z);
+         }},
+        {Th_Initializing,
+         [](TZapto &z, const QString &) {
+             if (!z.FConsole)
+                 return;
+             z.FConsole->GetMyNumber();
+             SleepNoFreeze(kInitializingWaitMs);
+             // The wait let events run: the console may have gone meanwhile.
+             if (z.FConsole)
+                 z.FConsole->GetAllContacts(true);
+             if (z.FConsole && z.OnGetStatus)
+                 z.OnGetStatus(&z);
+         }},
+        {Th_GetMyNumber,
+         [](TZapto &z, const QString &v) {
+             z.FMyNumber = z.FAjustNumber->FormatOut(v);
+             if (z.OnGetMyNumber)
+                 z.OnGetMyNumber(&z);
+         }},
+        {Th_GetBatteryLevel,
+         [](TZapto &z, const QString &v) {
+             bool ok = false;
+             const int level = v.toInt(&ok);
+             z.FBatteryLevel = ok ? level : -1;
+             if (!z.OnLowBattery)
+                 return;
+             if (z.FBatteryLevel <= z.FConfig->LowBatteryIs())
+                 z.OnLowBattery(&z);
+             else if (z.OnGetBatteryLevel)
+                 z.OnGetBatteryLevel(&z);
+         }},
+        {Th_Connected,
+         [](TZapto &z, const QString &) {
+             z.SetAuth(true);
+             z.LimparQrCodeInterno();
+         }},
+        {Th_Disconnected,
+         [](TZapto &z, const QString &) {
+             z.SetAuth(false);
+             z.LimparQrCodeInterno();
+         }},
+    };
 
-    case Th_GetProfilePicThumb:
-        if (FConsole && OnGetProfilePicThumb) {
-            if (const auto *picture = recordOf<TResponseGetProfilePicThumb>(PReturnClass))
-                OnGetProfilePicThumb(this, picture->Base64());
-        }
-        break;
-
-    case Th_GetAllChats: {
-        const TChatList &chats = chatListOf(PReturnClass);
-        if (OnGetChatList)
-            OnGetChatList(chats);
-        break;
-    }
-
-    case Th_GetUnreadMessages: {
-        const TChatList &chats = chatListOf(PReturnClass);
-        if (OnGetUnReadMessages)
-            OnGetUnReadMessages(chats);
-        break;
-    }
-
-    case Th_ConnectedDown:
-        ChangeStatus(Server_ConnectedDown);
-        DisconnectLater();
-        break;
-
-    case Th_ForceDisconnect:
-        if (OnDisconnectedBrute)
-            OnDisconnectedBrute(this);
-        DisconnectLater();
-        break;
-
-    case Th_Initialized:
-        FStatus = Zapto_Initialized;
-        if (OnAfterInitialize)
-            OnAfterInitialize(this);
-        if (OnGetStatus)
-            OnGetStatus(this);
-        break;
-
-    case Th_Initializing:
-        if (FConsole) {
-            FConsole->GetMyNumber();
-            SleepNoFreeze(kInitializingWaitMs);
-            // The wait let events run: the console may have gone meanwhile.
-            if (FConsole)
-                FConsole->GetAllContacts(true);
-            if (FConsole && OnGetStatus)
-                OnGetStatus(this);
-        }
-        break;
-
-    case Th_getAllGroups:
-        if (OnGetAllGroupList) {
-            if (const auto *groups = recordOf<TRetornoAllGroups>(PReturnClass))
-                OnGetAllGroupList(*groups);
-        }
-        break;
-
-    case Th_getAllGroupAdmins:
-        if (OnGetAllGroupAdmins) {
-            if (const auto *admins = recordOf<TRetornoAllGroupAdmins>(PReturnClass))
-                OnGetAllGroupAdmins(*admins);
-        }
-        break;
-
-    case Th_GetAllGroupContacts:
-        if (OnGetAllGroupContacts) {
-            if (const auto *contacts = recordOf<TClassAllGroupContacts>(PReturnClass))
-                OnGetAllGroupContacts(*contacts);
-        }
-        break;
-
-    case Th_GetMyNumber:
-        FMyNumber = FAjustNumber->FormatOut(PValue);
-        if (OnGetMyNumber)
-            OnGetMyNumber(this);
-        break;
-
-    case Th_GetStatusMessage:
-        if (OnGetStatusMessage) {
-            if (const auto *status = recordOf<TResponseStatusMessage>(PReturnClass))
-                OnGetStatusMessage(*status);
-        }
-        break;
-
-    case Th_GetMe:
-        if (OnGetMe) {
-            if (const auto *me = recordOf<TGetMeClass>(PReturnClass))
-                OnGetMe(*me);
-        }
-        break;
-
-    case Th_NewCheckIsValidNumber:
-        if (OnNewGetNumber) {
-            if (const auto *check = recordOf<TReturnCheckNumber>(PReturnClass))
-                OnNewGetNumber(*check);
-        }
-        break;
-
-    case Th_GetBatteryLevel: {
-        bool ok = false;
-        const int level = PValue.toInt(&ok);
-        FBatteryLevel = ok ? level : -1;
-        if (OnLowBattery) {
-            if (FBatteryLevel <= FConfig->LowBatteryIs())
-                OnLowBattery(this);
-            else if (OnGetBatteryLevel)
-                OnGetBatteryLevel(this);
-        }
-        break;
-    }
-
-    case Th_GetCheckIsConnected:
-        if (FConsole && OnIsConnected) {
-            if (const auto *check = recordOf<TResponseCheckIsConnected>(PReturnClass))
-                OnIsConnected(this, check->result());
-        }
-        break;
-
-    case Th_Connected:
-        SetAuth(true);
-        LimparQrCodeInterno();
-        break;
-
-    case Th_Disconnected:
-        SetAuth(false);
-        LimparQrCodeInterno();
-        break;
-
-    case Th_Abort:
-        ChangeStatus(Server_Disconnected);
-        break;
-    case Th_GetQrCodeForm:
-    case Th_ConnectingFt_Desktop:
-        ChangeStatus(Server_ConnectingReaderCode);
-        break;
-    case Th_Disconnecting:
-        ChangeStatus(Server_Disconnecting);
-        break;
-    case Th_Connecting:
-        ChangeStatus(Server_Connecting);
-        break;
-    case Th_ConnectingNoPhone:
-        ChangeStatus(Server_ConnectingNoPhone);
-        break;
-    case Th_Destroy:
-        ChangeStatus(Zapto_Destroy);
-        break;
-    case Th_Destroying:
-        ChangeStatus(Zapto_Destroying);
-        break;
-
-    default:
-        break;
-    }
+    if (const TStatusRow *row = rowFor(kStatusRows, PTypeHeader))
+        ChangeStatus(row->Status);
+    else if (const TResultRow *row = rowFor(results, PTypeHeader))
+        row->Deliver(*this, PReturnClass);
+    else if (const TStateRow *row = rowFor(states, PTypeHeader))
+        row->Apply(*this, PValue);
 }
 
 void TZapto::PageReloading(const QString &PCause)
