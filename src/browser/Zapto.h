@@ -219,6 +219,9 @@ private:
     void ErroAndWarning(const QString &PError, const QString &PInfo);
     // Hands PStep to a new worker; PStep runs on the main thread with the console window, if any.
     void RunWorker(bool PDelay, std::function<void(TFrmConsole &Console)> PStep);
+    // Preamble and number check, then PStep with the checked number on a worker without delay.
+    void RunForNumber(const QString &PNumber,
+                      std::function<void(TFrmConsole &Console, const QString &Number)> PStep);
 
     void SetAuth(bool Value);
     // Sets Status and fires OnGetStatus.

@@ -3,10 +3,10 @@
 #include "browser/Zapto.h"
 
 #include "browser/FrmConsole.h"
-#include "whatsapp/ZaptoAdjusteNumber.h"
 #include "browser/ZaptoConfig.h"
-#include "whatsapp/ZaptoSendFile.h"
 #include "browser/ZaptoWorkers.h"
+#include "whatsapp/ZaptoAdjusteNumber.h"
+#include "whatsapp/ZaptoSendFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -197,69 +197,55 @@ void TZapto::GetUnReadMessages()
 
 // --- Worker commands without delay
 
-void TZapto::CheckIsValidNumber(const QString &PNumberPhone)
+void TZapto::RunForNumber(const QString &PNumber,
+                          std::function<void(TFrmConsole &Console, const QString &Number)> PStep)
 {
     if (!Preamble())
         return;
-    QString number = PNumberPhone;
+    QString number = PNumber;
     if (!CheckNumber(number))
         return;
-    RunWorker(false, [number](TFrmConsole &console) { console.CheckIsValidNumber(number); });
+    RunWorker(false, [number, step = std::move(PStep)](TFrmConsole &console) { step(console, number); });
+}
+
+void TZapto::CheckIsValidNumber(const QString &PNumberPhone)
+{
+    RunForNumber(PNumberPhone,
+                 [=](TFrmConsole &console, const QString &number) { console.CheckIsValidNumber(number); });
 }
 
 void TZapto::NewCheckIsValidNumber(const QString &PNumberPhone)
 {
-    if (!Preamble())
-        return;
-    QString number = PNumberPhone;
-    if (!CheckNumber(number))
-        return;
-    RunWorker(false, [number](TFrmConsole &console) { console.NewCheckIsValidNumber(number); });
+    RunForNumber(PNumberPhone,
+                 [=](TFrmConsole &console, const QString &number) { console.NewCheckIsValidNumber(number); });
 }
 
 void TZapto::GroupAddParticipant(const QString &PIDGroup, const QString &PNumber)
 {
-    if (!Preamble())
-        return;
-    QString number = PNumber;
-    if (!CheckNumber(number))
-        return;
-    RunWorker(false,
-              [PIDGroup, number](TFrmConsole &console) { console.GroupAddParticipant(PIDGroup, number); });
+    RunForNumber(PNumber, [=](TFrmConsole &console, const QString &number) {
+        console.GroupAddParticipant(PIDGroup, number);
+    });
 }
 
 void TZapto::GroupRemoveParticipant(const QString &PIDGroup, const QString &PNumber)
 {
-    if (!Preamble())
-        return;
-    QString number = PNumber;
-    if (!CheckNumber(number))
-        return;
-    RunWorker(false,
-              [PIDGroup, number](TFrmConsole &console) { console.GroupRemoveParticipant(PIDGroup, number); });
+    RunForNumber(PNumber, [=](TFrmConsole &console, const QString &number) {
+        console.GroupRemoveParticipant(PIDGroup, number);
+    });
 }
 
 void TZapto::GroupPromoteParticipant(const QString &PIDGroup, const QString &PNumber)
 {
-    if (!Preamble())
-        return;
-    QString number = PNumber;
-    if (!CheckNumber(number))
-        return;
-    RunWorker(false, [PIDGroup, number](TFrmConsole &console) {
+    RunForNumber(PNumber, [=](TFrmConsole &console, const QString &number) {
         console.GroupPromoteParticipant(PIDGroup, number);
     });
 }
 
 void TZapto::GroupDemoteParticipant(const QString &PIDGroup, const QString &PNumber)
 {
-    if (!Preamble())
-        return;
-    QString number = PNumber;
-    if (!CheckNumber(number))
-        return;
-    RunWorker(false,
-              [PIDGroup, number](TFrmConsole &console) { console.GroupDemoteParticipant(PIDGroup, number); });
+    RunForNumber(PNumber, [=](TFrmConsole &console, const QString &number) {
+        console.GroupDemoteParticipant(PIDGroup, number);
+    });
 }
 
 void TZapto::GroupDelete(const QString &PIDGroup)
