@@ -2,6 +2,7 @@
 
 #include "services/AssinaturaDestacada.h"
 #include "services/CSVImport.h"
+#include "services/HttpExchange.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
@@ -11,10 +12,8 @@
 #include "whatsapp/ZaptoText.h"
 #include "whatsapp/ZaptoTextUtils.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -37,30 +36,18 @@ public:
     // The whole body of a successful answer; empty on any failure, with PErro saying why.
     QByteArray GetUrl(const QString &PUrl, QString &PErro) const
     {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(PUrl)};
-        // Redirects are followed, never from https down to http.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkReply *reply = manager.get(request);
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(FTimeOut * 1000);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        timer.stop();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        const QByteArray body = ok ? reply->readAll() : QByteArray();
+        THttpRequest request;
+        request.Url = QUrl(PUrl);
+        request.TimeoutMs = FTimeOut * 1000;
+        request.FollowRedirects = true;
+        request.HoldUserInput = true;
+        const THttpReply reply = httpExchange(request);
+        const bool ok = !reply.TimedOut && reply.NetworkError == QNetworkReply::NoError;
+        const QByteArray body = ok ? reply.Body : QByteArray();
         if (!ok)
-            PErro = reply->error() == QNetworkReply::OperationCanceledError
-                        ? u"sem resposta em %1 s"_s.arg(FTimeOut)
-                        : reply->errorString();
+            PErro = reply.TimedOut ? u"sem resposta em %1 s"_s.arg(FTimeOut) : reply.NetworkErrorString;
         else if (body.isEmpty())
             PErro = u"resposta vazia"_s;
-        delete reply;
         return body;
     }
 

@@ -1,6 +1,7 @@
 #include "desktop/Form_AtualizaVersao.h"
 
 #include "services/FormatSettings.h"
+#include "services/HttpExchange.h"
 #include "services/MessageBoxHook.h"
 #include "services/TextoErroRede.h"
 
@@ -151,67 +152,48 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
         return false;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-
-    QNetworkReply *reply = FHttp->get(request);
-    FReply = reply;
-    bool iniciada = false;
-    bool tempoEsgotado = false;
+    THttpRequest request;
+    request.Url = url;
+    request.Headers = {
+        {QByteArrayLiteral("Accept"),
+         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")},
+        {QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
+    };
+    request.TimeoutMs = FSettings.DownloadTimeoutMs;
+    request.TimeoutOnSilence = true;
+    request.FollowRedirects = true;
+    request.HoldUserInput = true;
+    request.Manager = FHttp;
+    request.OnStarted = [this](QNetworkReply *reply) { FReply = reply; };
     QString erroGravacao;
-
-    QTimer inatividade;
-    inatividade.setSingleShot(true);
-    inatividade.setInterval(FSettings.DownloadTimeoutMs);
-    connect(&inatividade, &QTimer::timeout, reply, [reply, &tempoEsgotado] {
-        tempoEsgotado = true;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, &destino, &erroGravacao] {
-        const QByteArray bytes = reply->readAll();
-        if (destino.write(bytes) != bytes.size()) {
-            erroGravacao = destino.errorString();
-            reply->abort();
+    request.OnData = [&destino, &erroGravacao](const QByteArray &bytes) {
+        if (destino.write(bytes) == bytes.size())
+            return true;
+        erroGravacao = destino.errorString();
+        return false;
+    };
+    bool iniciada = false;
+    request.OnProgress = [this, &iniciada](qint64 recebidos, qint64 total) {
+        if (!iniciada) {
+            iniciada = true;
+            TransferenciaIniciada(total > 0 ? total : 0);
         }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, &iniciada, &inatividade](qint64 recebidos, qint64 total) {
-                inatividade.start();
-                if (!iniciada) {
-                    iniciada = true;
-                    TransferenciaIniciada(total > 0 ? total : 0);
-                }
-                TransferenciaProgresso(recebidos);
-            });
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    inatividade.start();
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    inatividade.stop();
+        TransferenciaProgresso(recebidos);
+    };
+    const THttpReply reply = httpExchange(request);
     TransferenciaFinalizada();
 
     QString erro;
-    if (tempoEsgotado)
+    if (reply.TimedOut)
         erro = QStringLiteral("Tempo de espera esgotado (%1 ms) sem dados de %2")
                    .arg(FSettings.DownloadTimeoutMs)
                    .arg(url.toDisplayString());
     else if (!erroGravacao.isEmpty())
         erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, erroGravacao);
-    else if (reply->error() != QNetworkReply::NoError)
-        erro = TextoErroRede(reply->error(), reply->errorString());
-    else {
-        destino.write(reply->readAll());
-        if (!destino.commit())
-            erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString());
-    }
-    // The handlers above hold this call's locals.
-    disconnect(reply, nullptr, this, nullptr);
-    reply->deleteLater();
+    else if (reply.NetworkError != QNetworkReply::NoError)
+        erro = TextoErroRede(reply.NetworkError, reply.NetworkErrorString);
+    else if (!destino.commit())
+        erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString());
     if (!erro.isEmpty()) {
         destino.cancelWriting();
         ShowError(oQue + erro);

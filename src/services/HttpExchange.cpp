@@ -14,26 +14,57 @@
 
 namespace {
 
-THttpReply replyOf(QNetworkReply &reply, const QUrl &url, int timeoutMs, bool timedOut)
+struct TTransfer
+{
+    QByteArray Body;
+    bool TimedOut = false;
+    bool TooLarge = false;
+    bool Handled = false;
+};
+
+THttpReply replyOf(QNetworkReply &reply, const THttpRequest &request, TTransfer &transfer)
 {
     THttpReply result;
+    result.TimedOut = transfer.TimedOut;
+    result.NetworkError = reply.error();
+    result.NetworkErrorString = reply.errorString();
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A success status whose body broke off is no reply: what arrived is incomplete.
     const bool cutShort = status >= 200 && status < 300 && reply.error() != QNetworkReply::NoError;
-    if (!timedOut && !cutShort) {
+    if (!transfer.TimedOut && !transfer.TooLarge && !cutShort) {
         result.Status = status;
         result.ContentType = reply.rawHeader("Content-Type");
-        result.Body = reply.readAll();
+        result.Headers = reply.rawHeaderPairs();
+        result.Body = std::move(transfer.Body);
     }
     if (!result.Answered()) {
+        const QString host = request.Url.host();
         // Qt's own texts may carry the whole address, key included; these do not.
-        result.ErrorText =
-            timedOut ? QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
-                           .arg(timeoutMs)
-                           .arg(url.host())
-                     : QStringLiteral("Falha de comunicação com %1: %2").arg(url.host(), reply.errorString());
+        if (transfer.TimedOut)
+            result.ErrorText =
+                QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2").arg(request.TimeoutMs).arg(host);
+        else if (transfer.TooLarge)
+            result.ErrorText = QStringLiteral("Resposta de %1 maior que %2 bytes").arg(host).arg(request.MaxBodyBytes);
+        else
+            result.ErrorText = QStringLiteral("Falha de comunicação com %1: %2").arg(host, reply.errorString());
     }
     return result;
+}
+
+// Moves what arrived to the request's taker or to the body; false when the transfer must stop.
+bool take(QNetworkReply &reply, const THttpRequest &request, TTransfer &transfer)
+{
+    const QByteArray data = reply.readAll();
+    if (data.isEmpty())
+        return true;
+    if (request.OnData)
+        return request.OnData(data);
+    if (request.MaxBodyBytes >= 0 && transfer.Body.size() + data.size() > request.MaxBodyBytes) {
+        transfer.TooLarge = true;
+        return false;
+    }
+    transfer.Body += data;
+    return true;
 }
 
 } // namespace
@@ -41,12 +72,16 @@ THttpReply replyOf(QNetworkReply &reply, const QUrl &url, int timeoutMs, bool ti
 void httpExchangeAsync(const THttpRequest &request, QObject *context,
                        std::function<void(const THttpReply &reply)> done)
 {
-    // A manager per request: no connection, cookie or cache is shared between calls. It belongs to
-    // the context, so the request and its timer go when the context goes.
-    auto *manager = new QNetworkAccessManager(context);
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Everything of this request belongs to one object of the context, so it all goes when the
+    // context goes. Without a manager given, one per request: no connection, cookie or cache is
+    // shared between calls.
+    auto *holder = new QObject(context);
+    QNetworkAccessManager *manager = request.Manager ? request.Manager : new QNetworkAccessManager(holder);
 
     QNetworkRequest netRequest(request.Url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            request.FollowRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                    : QNetworkRequest::ManualRedirectPolicy);
     // HTTP/1.x only; Qt cannot speak HTTP/1.0 itself.
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     netRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -61,31 +96,46 @@ void httpExchangeAsync(const THttpRequest &request, QObject *context,
         reply = manager->post(netRequest, request.Body);
     else
         reply = manager->sendCustomRequest(netRequest, request.Method, request.Body);
+    reply->setParent(holder);
+    if (request.OnStarted)
+        request.OnStarted(reply);
 
-    auto *deadline = new QTimer(manager);
+    auto transfer = std::make_shared<TTransfer>();
+    auto *deadline = new QTimer(holder);
     deadline->setSingleShot(true);
-    auto timedOut = std::make_shared<bool>(false);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    deadline->setInterval(request.TimeoutMs);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+        transfer->TimedOut = true;
         reply->abort();
     });
-    auto handled = std::make_shared<bool>(false);
-    const auto finish = [manager, reply, deadline, timedOut, handled, url = request.Url,
-                         timeoutMs = request.TimeoutMs, done = std::move(done)] {
-        if (*handled)
+    QObject::connect(reply, &QNetworkReply::readyRead, holder, [reply, request, transfer] {
+        if (!take(*reply, request, *transfer))
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, holder,
+                     [deadline, request, transfer](qint64 received, qint64 total) {
+                         if (request.TimeoutOnSilence && !transfer->Handled)
+                             deadline->start();
+                         if (request.OnProgress)
+                             request.OnProgress(received, total);
+                     });
+    const auto finish = [holder, reply, deadline, transfer, request, done = std::move(done)] {
+        if (transfer->Handled)
             return;
-        *handled = true;
+        transfer->Handled = true;
         deadline->stop();
-        const THttpReply result = replyOf(*reply, url, timeoutMs, *timedOut);
-        manager->deleteLater();
+        if (!transfer->TimedOut && !transfer->TooLarge)
+            take(*reply, request, *transfer);
+        const THttpReply result = replyOf(*reply, request, *transfer);
+        holder->deleteLater();
         if (done)
             done(result);
     };
-    QObject::connect(reply, &QNetworkReply::finished, manager, finish);
+    QObject::connect(reply, &QNetworkReply::finished, holder, finish);
     if (reply->isFinished())
-        QMetaObject::invokeMethod(manager, finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(holder, finish, Qt::QueuedConnection);
     else
-        deadline->start(request.TimeoutMs);
+        deadline->start();
 }
 
 THttpReply httpExchange(const THttpRequest &request)
@@ -98,7 +148,7 @@ THttpReply httpExchange(const THttpRequest &request)
         loop.quit();
     });
     if (!result)
-        loop.exec();
+        loop.exec(request.HoldUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     if (!result) {
         // The loop was ended from outside (the program is closing): the request goes with context.
         THttpReply none;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QList>
+#include <QNetworkReply>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -9,16 +11,34 @@
 #include <functional>
 #include <initializer_list>
 
+class QNetworkAccessManager;
 class QObject;
 
-// One HTTP request of the geographic services.
+using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP request: the program's every exchange with a web service or download goes through here.
 struct THttpRequest final
 {
     QByteArray Method = QByteArrayLiteral("GET");
     QUrl Url;
-    QList<QPair<QByteArray, QByteArray>> Headers;
+    THttpHeaders Headers;
     QByteArray Body;
     int TimeoutMs = 30000;
+    // The time-out counts from the last data received rather than from the start.
+    bool TimeoutOnSilence = false;
+    // Redirects are followed, never from https down to http; otherwise a redirect is the reply.
+    bool FollowRedirects = false;
+    // While waiting, keyboard and mouse wait too (windows still repaint).
+    bool HoldUserInput = false;
+    // A longer body is no reply (the transfer stops).
+    qint64 MaxBodyBytes = 64 * 1024 * 1024;
+    // Takes the body as it arrives instead of Body (no size cap then); false stops the transfer.
+    std::function<bool(const QByteArray &data)> OnData;
+    std::function<void(qint64 received, qint64 total)> OnProgress;
+    // The transfer under way, for whoever may have to abort it.
+    std::function<void(QNetworkReply *reply)> OnStarted;
+    // A manager to share (its cookies); without one, the request gets one of its own.
+    QNetworkAccessManager *Manager = nullptr;
 };
 
 // What came back: Status is 0 when no HTTP reply arrived (then ErrorText says why).
@@ -26,8 +46,13 @@ struct THttpReply final
 {
     int Status = 0;
     QByteArray ContentType;
+    THttpHeaders Headers;
     QByteArray Body;
     QString ErrorText;
+    bool TimedOut = false;
+    // Qt's own account of the transfer, for callers that word their errors from it.
+    QNetworkReply::NetworkError NetworkError = QNetworkReply::NoError;
+    QString NetworkErrorString;
 
     bool Answered() const { return Status != 0; }
     bool Succeeded() const { return Status >= 200 && Status < 300; }
@@ -36,9 +61,9 @@ struct THttpReply final
     QString Text() const;
 };
 
-// Sends the request on a connection of its own and waits for the reply with a local event loop, so
-// timers and other events keep running meanwhile. Gives up after TimeoutMs. Redirects are not
-// followed. Never raises.
+// Sends the request (on a connection of its own unless it names a manager) and waits for the reply
+// with a local event loop, so timers and other events keep running meanwhile. Gives up after
+// TimeoutMs. Never raises.
 THttpReply httpExchange(const THttpRequest &request);
 
 // The same exchange without waiting: done gets the reply (or the failure) from the event loop of
