@@ -47,4 +47,16 @@ TEST(SplitTokens, FollowsTheSplittingRule)
         EXPECT_EQ(SplitTokens(c.text, c.separators, c.blanks), c.expected) << c.text.toStdString();
 }
 
+TEST(SplitQuoted, KeepsEveryPieceAsItIs)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {u""_s, {u""_s}},
+        {u"a;;b;"_s, {u"a"_s, u""_s, u"b"_s, u""_s}},
+        {u"'x;y';\"z;\" w"_s, {u"'x;y'"_s, u"\"z;\" w"_s}},
+        {u"a\nb; c"_s, {u"a\nb"_s, u" c"_s}},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(SplitQuoted(text, u';'), expected) << text.toStdString();
+}
+
 } // namespace
