@@ -21,7 +21,10 @@ public:
     static QString Password() { return TPrivateMariaDb::Password(); }
 
     // Runs a file of SQL statements, or one statement, in the database through the mariadb client.
-    void RunFile(const QString &database, const QString &fileName) const { FServer.RunFile(database, fileName); }
+    void RunFile(const QString &database, const QString &fileName) const
+    {
+        FServer.RunFile(database, fileName);
+    }
     void Run(const QString &database, const QString &sql) const { FServer.Run(database, sql); }
 
     void Stop() { FServer.Stop(); }

@@ -140,7 +140,7 @@ qint64 TPrivateMariaDb::StartDetached() const
 
 QStringList TPrivateMariaDb::ClientArguments() const
 {
-    return {u"--no-defaults"_s,         u"--protocol=TCP"_s,         u"--host="_s + Host(),
+    return {u"--no-defaults"_s,        u"--protocol=TCP"_s,   u"--host="_s + Host(),
             u"--port=%1"_s.arg(FPort), u"--user="_s + User(), u"--password="_s + Password()};
 }
 
@@ -197,7 +197,8 @@ void TPrivateMariaDb::Client(const QString &PDatabase, const QStringList &PExtra
     client.start(u"mariadb"_s, args);
     if (!client.waitForFinished(kStartTimeoutMs) || client.exitStatus() != QProcess::NormalExit ||
         client.exitCode() != 0)
-        Fail(PWhat + u" failed: "_s + client.errorString() + u'\n' + QString::fromLocal8Bit(client.readAll()));
+        Fail(PWhat + u" failed: "_s + client.errorString() + u'\n' +
+             QString::fromLocal8Bit(client.readAll()));
 }
 
 void TPrivateMariaDb::RunFile(const QString &PDatabase, const QString &PFileName) const

@@ -41,12 +41,15 @@ THttpReply replyOf(QNetworkReply &reply, const THttpRequest &request, TTransfer 
         const QString host = request.Url.host();
         // Qt's own texts may carry the whole address, key included; these do not.
         if (transfer.TimedOut)
-            result.ErrorText =
-                QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2").arg(request.TimeoutMs).arg(host);
+            result.ErrorText = QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta de %2")
+                                   .arg(request.TimeoutMs)
+                                   .arg(host);
         else if (transfer.TooLarge)
-            result.ErrorText = QStringLiteral("Resposta de %1 maior que %2 bytes").arg(host).arg(request.MaxBodyBytes);
+            result.ErrorText =
+                QStringLiteral("Resposta de %1 maior que %2 bytes").arg(host).arg(request.MaxBodyBytes);
         else
-            result.ErrorText = QStringLiteral("Falha de comunicação com %1: %2").arg(host, reply.errorString());
+            result.ErrorText =
+                QStringLiteral("Falha de comunicação com %1: %2").arg(host, reply.errorString());
     }
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include "ServicesLogging.h"
 
-
 namespace {
 
 std::mutex gHandlerMutex;

@@ -109,7 +109,8 @@ namespace {
 
 // Where the piece starting at pos ends: the first separator outside a quoted stretch ('...' or
 // "..."), or the end of the text.
-template <class IsSeparator> qsizetype PieceEnd(QStringView text, qsizetype pos, const IsSeparator &isSeparator)
+template <class IsSeparator>
+qsizetype PieceEnd(QStringView text, qsizetype pos, const IsSeparator &isSeparator)
 {
     QChar quote;
     for (; pos < text.size(); ++pos) {

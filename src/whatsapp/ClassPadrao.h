@@ -75,8 +75,8 @@ private:
 };
 
 // The construction steps above for any record; false (and nothing logged) when the text is not JSON.
-bool ConstruirRegistro(TJsonRecord &record, const QString &pAJsonString, const std::function<void()> &kept = {},
-                       const std::function<void()> &finished = {});
+bool ConstruirRegistro(TJsonRecord &record, const QString &pAJsonString,
+                       const std::function<void()> &kept = {}, const std::function<void()> &finished = {});
 
 // A record whose "result" member is an array of records of type T, owned by it.
 template <class T> class TClassPadraoList : public TClassPadrao

@@ -25,7 +25,6 @@ QStringList tuning()
             QStringLiteral("--innodb-doublewrite=0")};
 }
 
-
 [[noreturn]] void fail(const QString &what)
 {
     throw std::runtime_error(what.toStdString());
