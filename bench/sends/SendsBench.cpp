@@ -10,11 +10,11 @@
 
 #include "../common/Percentile.h"
 #include "services/MessageBoxHook.h"
-#include "whatsapp/CEFConfig.h"
-#include "whatsapp/ConsoleBrowser.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
-#include "whatsapp/ZaptoConfig.h"
+#include "browser/CEFConfig.h"
+#include "browser/ConsoleBrowser.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
+#include "browser/ZaptoConfig.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QProcess>
-#include <QString>
+#include "PrivateMariaDb.h"
 
-#include <memory>
+#include <QString>
 
 // A private MariaDB server for the demo: installed into its own folder, listening on a free
 // loopback port, gone (process and folder) when this object goes or this process dies.
@@ -16,25 +15,22 @@ public:
     TDemoDatabase(const TDemoDatabase &) = delete;
     TDemoDatabase &operator=(const TDemoDatabase &) = delete;
 
-    int Port() const { return FPort; }
-    static QString Host() { return QStringLiteral("127.0.0.1"); }
-    static QString User() { return QStringLiteral("pakumo"); }
-    static QString Password() { return QStringLiteral("pakumo"); }
+    int Port() const { return FServer.Port(); }
+    static QString Host() { return TPrivateMariaDb::Host(); }
+    static QString User() { return TPrivateMariaDb::User(); }
+    static QString Password() { return TPrivateMariaDb::Password(); }
 
     // Runs a file of SQL statements, or one statement, in the database through the mariadb client.
-    void RunFile(const QString &database, const QString &fileName) const;
-    void Run(const QString &database, const QString &sql) const;
+    void RunFile(const QString &database, const QString &fileName) const
+    {
+        FServer.RunFile(database, fileName);
+    }
+    void Run(const QString &database, const QString &sql) const { FServer.Run(database, sql); }
 
-    void Stop();
+    void Stop() { FServer.Stop(); }
 
 private:
-    void Install();
-    void Launch();
-    void WaitUntilReady() const;
-    void Client(const QString &database, const QStringList &extra, const QString &input,
-                const QString &what) const;
+    static QString Prepared(const QString &folder);
 
-    QString FFolder;
-    int FPort = 0;
-    std::unique_ptr<QProcess> FServer;
+    TPrivateMariaDb FServer;
 };

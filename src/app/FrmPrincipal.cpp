@@ -6,17 +6,17 @@
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
 #include "data/BotDAO.h"
-#include "services/CentrarNaTela.h"
-#include "services/Form_impressora.h"
+#include "desktop/CentrarNaTela.h"
+#include "desktop/Form_impressora.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
-#include "whatsapp/FrmConsole.h" // Zapto.h returns the console through a QPointer
-#include "whatsapp/Zapto.h"
+#include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "browser/Zapto.h"
 #include "whatsapp/ZaptoAdjusteNumber.h"
-#include "whatsapp/ZaptoConfig.h"
-#include "whatsapp/ZaptoJS.h"
+#include "browser/ZaptoConfig.h"
+#include "browser/ZaptoJS.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

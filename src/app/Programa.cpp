@@ -5,12 +5,13 @@
 #include "SemTela.h"
 #include "bot/BotManager.h"
 #include "data/BotDAO.h"
-#include "services/AtualizaVersao.h"
+#include "desktop/AtualizaVersao.h"
+#include "desktop/MessageBoxDialog.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/TraducoesQt.h"
-#include "whatsapp/CEFConfig.h"
+#include "browser/CEFConfig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -175,6 +176,7 @@ int ExecutarPrograma(int argc, char *argv[])
         QApplication::setApplicationName(u"Pakumo"_s);
         QApplication::setApplicationVersion(QStringLiteral(PAKUMO_VERSION_TEXT));
         CarregarTraducoesQt();
+        InstallMessageBoxDialogs();
 
         const bool invisivel = semTela || QGuiApplication::platformName() == u"offscreen"_s;
         const bool sair = opcoes.SairAposIniciar || (invisivel && !opcoes.IniciarServico);

@@ -3,9 +3,9 @@
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
 #include "services/FormatSettings.h"
-#include "whatsapp/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
 #include "whatsapp/QrCodeRecords.h"
-#include "whatsapp/Zapto.h"
+#include "browser/Zapto.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "GeoLogging.h"
 #include "GeoSettings.h"
 #include "HtmlBodyText.h"
-#include "HttpExchange.h"
+#include "services/HttpExchange.h"
 #include "services/funcoes.h"
 
 #include <QObject>

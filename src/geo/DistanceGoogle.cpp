@@ -1,7 +1,7 @@
 #include "Distance.h"
 
 #include "GeoSettings.h"
-#include "HttpExchange.h"
+#include "services/HttpExchange.h"
 #include "services/FormatSettings.h"
 #include "services/PakumoError.h"
 

@@ -1,17 +1,12 @@
 #include "ConsultaVersao.h"
 
+#include "HttpExchange.h"
 #include "PakumoError.h"
 #include "TextoErroRede.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <memory>
 #include <optional>
 
 namespace {
@@ -77,47 +72,32 @@ std::optional<Resposta> LerResposta(const QByteArray &body)
 
 QString ConsultaVersao(const TAtualizaVersaoSettings &settings, const QString &cnpj, const QString &modulo)
 {
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkRequest request(settings.ServicoVersaoUrl);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader(
-        "SOAPAction",
-        '"' + (settings.ServicoVersaoNamespace + QStringLiteral("#ConsultaVersao")).toUtf8() + '"');
+    THttpRequest request;
+    request.Method = QByteArrayLiteral("POST");
+    request.Url = settings.ServicoVersaoUrl;
+    request.Headers = {
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+        {QByteArrayLiteral("SOAPAction"),
+         '"' + (settings.ServicoVersaoNamespace + QStringLiteral("#ConsultaVersao")).toUtf8() + '"'},
+    };
+    request.Body = Envelope(settings.ServicoVersaoNamespace, cnpj, modulo);
+    request.TimeoutMs = settings.ServicoVersaoTimeoutMs;
+    // Input waits until the answer is in; the windows still repaint.
+    request.HoldUserInput = true;
+    const THttpReply reply = httpExchange(request);
 
-    const std::unique_ptr<QNetworkReply> reply(
-        manager.post(request, Envelope(settings.ServicoVersaoNamespace, cnpj, modulo)));
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        deadline.start(settings.ServicoVersaoTimeoutMs);
-        // Input waits until the answer is in; the windows still repaint.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    deadline.stop();
-
-    if (timedOut)
+    if (reply.TimedOut)
         throw EPakumoError(
             QStringLiteral("Tempo de espera esgotado (%1 ms) sem resposta do serviço de versões")
                 .arg(settings.ServicoVersaoTimeoutMs));
     // A SOAP fault comes with status 500; its own text says more than the status.
-    const std::optional<Resposta> resposta = LerResposta(reply->readAll());
+    const std::optional<Resposta> resposta = LerResposta(reply.Body);
     if (resposta && resposta->Falha)
         throw EPakumoError(
             QStringLiteral("O serviço de versões recusou a consulta: %1").arg(resposta->Texto));
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply.NetworkError != QNetworkReply::NoError)
         throw EPakumoError(QStringLiteral("Falha de comunicação com o serviço de versões: %1")
-                               .arg(TextoErroRede(reply->error(), reply->errorString())));
+                               .arg(TextoErroRede(reply.NetworkError, reply.NetworkErrorString)));
     if (!resposta)
         throw EPakumoError(QStringLiteral("Resposta do serviço de versões sem a versão"));
     return resposta->Texto;

@@ -1,6 +1,7 @@
 #include "FormatSettings.h"
 
 #include "PakumoError.h"
+#include "funcoes.h"
 
 #include <charconv>
 #include <cmath>
@@ -91,23 +92,10 @@ void Split(const Decimal &number, int decimals, QByteArray &integer, QByteArray 
     }
 }
 
+// A picture's sections: positive;negative;zero.
 QStringList Sections(const QString &format)
 {
-    QStringList sections(1);
-    QChar quote;
-    for (const QChar ch : format) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == u'"' || ch == u'\'') {
-            quote = ch;
-        } else if (ch == u';') {
-            sections.append(QString());
-            continue;
-        }
-        sections.last().append(ch);
-    }
-    return sections;
+    return SplitQuoted(format, u';');
 }
 
 QString FormatSection(const QString &section, double value, bool withSign, const TFormatSettings &settings)

@@ -39,9 +39,9 @@ struct TMessageBoxRequest final
 
 using TMessageBoxHandler = std::function<TModalResult(const TMessageBoxRequest &)>;
 
-// Shows the box through the installed handler, from any thread (the default handler shows it on the
-// GUI thread). Without a handler and without a display the text goes to the log and the answer is
-// OK for an OK box and Yes for a question.
+// Shows the box through the installed handler, from any thread; without one through the default
+// (the real dialog once a program with windows set it, see desktop/MessageBoxDialog.h). Without
+// either the text goes to the log and the answer is OK for an OK box and Yes for a question.
 TModalResult MessageBox(const TMessageBoxRequest &request);
 // Information box with an OK button.
 void ShowMessage(const QString &text);
@@ -52,10 +52,11 @@ void ShowWarning(const QString &text, const QString &caption = {});
 // Yes/No question; true only for Yes.
 bool Confirm(const QString &text, const QString &caption = {});
 
-// The real box, on the GUI thread: its parent is the active window (or the window in front), it
-// comes up in front of that window and its buttons read in Portuguese. The default handler uses it
-// when there is a display; a test installs it to see the box itself.
-TModalResult ShowMessageBoxDialog(const TMessageBoxRequest &request);
+// Notes the text in the log and answers as if the usual button was pressed (OK, or Yes).
+TModalResult AnswerUnattended(const TMessageBoxRequest &request);
+// Sets what shows a box when no handler is installed (empty: AnswerUnattended). The widgets live
+// above this library, so the program's windows put the real dialog here.
+void SetMessageBoxDefault(TMessageBoxHandler handler);
 
 // Installs a handler (an empty one restores the default) and returns the previous one.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);

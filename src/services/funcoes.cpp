@@ -10,7 +10,9 @@ QString retornaFoneTratado(const QString &fone)
 QString SoNumero(const QString &txt)
 {
     QString digits;
+    digits.reserve(txt.size());
     for (const QChar ch : txt) {
+        // Only ASCII digits: other Unicode digits are not part of a phone number.
         if (ch >= u'0' && ch <= u'9')
             digits.append(ch);
     }
@@ -103,6 +105,30 @@ QString Desencripta(const QString &Texto)
     return FromWindows1252(bytes);
 }
 
+namespace {
+
+// Where the piece starting at pos ends: the first separator outside a quoted stretch ('...' or
+// "..."), or the end of the text.
+template <class IsSeparator>
+qsizetype PieceEnd(QStringView text, qsizetype pos, const IsSeparator &isSeparator)
+{
+    QChar quote;
+    for (; pos < text.size(); ++pos) {
+        const QChar ch = text[pos];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (isSeparator(ch)) {
+            break;
+        }
+    }
+    return pos;
+}
+
+} // namespace
+
 QStringList SplitTokens(QStringView text, QStringView separators, QStringView blanks)
 {
     // Only Latin-1 characters can act as separators or blanks; CR and LF always do.
@@ -117,22 +143,22 @@ QStringList SplitTokens(QStringView text, QStringView separators, QStringView bl
         while (pos < size && inSet(text[pos], blanks))
             ++pos;
         const qsizetype start = pos;
-        QChar quote;
-        while (pos < size) {
-            const QChar ch = text[pos];
-            if (!quote.isNull()) {
-                if (ch == quote)
-                    quote = QChar();
-            } else if (ch == u'\'' || ch == u'"') {
-                quote = ch;
-            } else if (inSet(ch, separators)) {
-                break;
-            }
-            ++pos;
-        }
+        pos = PieceEnd(text, pos, [&](QChar ch) { return inSet(ch, separators); });
         if (pos > start)
             pieces.append(text.sliced(start, pos - start).toString());
         ++pos; // past the separator
     }
+    return pieces;
+}
+
+QStringList SplitQuoted(QStringView text, QChar separator)
+{
+    QStringList pieces;
+    qsizetype pos = 0;
+    do {
+        const qsizetype end = PieceEnd(text, pos, [separator](QChar ch) { return ch == separator; });
+        pieces.append(text.sliced(pos, end - pos).toString());
+        pos = end + 1;
+    } while (pos <= text.size());
     return pieces;
 }

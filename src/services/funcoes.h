@@ -38,3 +38,6 @@ QString getValor(const QString &campo, const QString &json);
 // is not split and keeps its quotes; empty pieces are dropped; trailing blanks stay.
 // Only characters up to code 255 act as separators or blanks.
 QStringList SplitTokens(QStringView text, QStringView separators, QStringView blanks = {});
+// Splits text at every separator outside a quoted stretch, as it is: empty pieces and quotes stay,
+// and there is always at least one piece.
+QStringList SplitQuoted(QStringView text, QChar separator);

@@ -30,32 +30,30 @@ QString TClassPadrao::ToJsonString() const
     return QString::fromUtf8(QJsonDocument(ToJsonObject()).toJson(QJsonDocument::Compact));
 }
 
-bool TClassPadrao::Construir(const QString &pAJsonString, TJsonOptions PJsonOption)
+bool ConstruirRegistro(TJsonRecord &record, const QString &pAJsonString, const std::function<void()> &kept,
+                       const std::function<void()> &finished)
 {
-    // No member holds a date, so the options change nothing in reading.
-    Q_UNUSED(PJsonOption);
-    FZaptoWorking = false;
-    if (pAJsonString.isEmpty())
-        return false;
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(pAJsonString.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return false;
 
     TJsonErrors errors;
-    const QString className = ClassName();
+    const QString className = record.ClassName();
     try {
         if (doc.isObject())
-            FromJsonObject(doc.object(), errors);
+            record.FromJsonObject(doc.object(), errors);
         else
             errors.append(u"the JSON text is not an object"_s);
-        FJsonString = pAJsonString;
+        if (kept)
+            kept();
         SleepNoFreeze(10);
         // Pretty-printing a long list costs more than filling it: only for a log that is written.
         if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0 &&
             !LogFileName(QDateTime::currentDateTime()).isEmpty())
             LogAdd(PrettyJSON(pAJsonString), className);
-        FTypeHeader = StrToTypeHeader(Fname);
+        if (finished)
+            finished();
     } catch (const EPakumoError &error) {
         errors.append(error.text());
     } catch (const std::exception &error) {
@@ -64,4 +62,16 @@ bool TClassPadrao::Construir(const QString &pAJsonString, TJsonOptions PJsonOpti
     if (!errors.isEmpty())
         LogAdd(errors.join(u'\n'), u"ERROR "_s + className);
     return true;
+}
+
+bool TClassPadrao::Construir(const QString &pAJsonString, TJsonOptions PJsonOption)
+{
+    // No member holds a date, so the options change nothing in reading.
+    Q_UNUSED(PJsonOption);
+    FZaptoWorking = false;
+    if (pAJsonString.isEmpty())
+        return false;
+    return ConstruirRegistro(
+        *this, pAJsonString, [&] { FJsonString = pAJsonString; },
+        [this] { FTypeHeader = StrToTypeHeader(Fname); });
 }

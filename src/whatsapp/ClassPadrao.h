@@ -6,6 +6,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
+
 // Mapping options of the JSON reader and writer. Reading is the same under every set: the options only
 // concern dates (none of the records has one) and which empty values a writer may leave out.
 enum TJsonOption : int
@@ -27,6 +29,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TJsonOptions)
 // from Name. Text that is not JSON leaves the record empty and logs nothing. Mapping errors do not
 // stop the filling: every member that could be read is filled, and the errors go to the log under
 // "ERROR " + class name.
+//
+// ConstruirRegistro holds these steps for every record built from text; kept runs after the filling,
+// finished after the log, both inside the error handling.
 //
 // A derived record defines two constructors: the default one gives an empty record (as the mapper
 // creates for array elements and missing nested records), the one taking text prepares its nested
@@ -68,6 +73,10 @@ private:
     TTypeHeader FTypeHeader = Th_None;
     bool FZaptoWorking = false;
 };
+
+// The construction steps above for any record; false (and nothing logged) when the text is not JSON.
+bool ConstruirRegistro(TJsonRecord &record, const QString &pAJsonString,
+                       const std::function<void()> &kept = {}, const std::function<void()> &finished = {});
 
 // A record whose "result" member is an array of records of type T, owned by it.
 template <class T> class TClassPadraoList : public TClassPadrao

@@ -1,12 +1,8 @@
 #include "whatsapp/ContactListRecords.h"
 
-#include "services/PakumoError.h"
-#include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoTextUtils.h"
-#include "whatsapp/ZaptoUtils.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <utility>
 #include <vector>
@@ -104,25 +100,7 @@ TClassAllGroupContacts::TClassAllGroupContacts(const QString &pAJsonString, TJso
 {
     // No member holds a date: the options change nothing in reading.
     Q_UNUSED(PJsonOption);
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(pAJsonString.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return;
-    TJsonErrors errors;
-    try {
-        if (doc.isObject())
-            FromJsonObject(doc.object(), errors);
-        else
-            errors.append(u"the JSON text is not an object"_s);
-        SleepNoFreeze(10);
-        LogAdd(PrettyJSON(pAJsonString), ClassName());
-    } catch (const EPakumoError &error) {
-        errors.append(error.text());
-    } catch (const std::exception &error) {
-        errors.append(QString::fromUtf8(error.what()));
-    }
-    if (!errors.isEmpty())
-        LogAdd(errors.join(u'\n'), u"ERROR "_s + ClassName());
+    ConstruirRegistro(*this, pAJsonString);
 }
 
 TClassAllGroupContacts::~TClassAllGroupContacts() = default;

@@ -95,7 +95,7 @@ TTypeHeader StrToTypeHeader(const QString &PText)
     return found;
 }
 
-QString StatusToStr(TStatusType PStatus)
+QString StatusFixedText(TStatusType PStatus)
 {
     switch (PStatus) {
     case Zapto_Initialized:

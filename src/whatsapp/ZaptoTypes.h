@@ -80,8 +80,9 @@ enum TStatusType : int
     Server_TimeOut,
 };
 
-// The fixed Portuguese text of a status (the facade's StatusToStr).
-QString StatusToStr(TStatusType PStatus);
+// The fixed Portuguese text of a status, whatever the language of the texts (TZapto::StatusToStr
+// gives the translated one).
+QString StatusFixedText(TStatusType PStatus);
 
 // Where the login QR code is shown: its own window, inside the WhatsApp Web page, or nowhere.
 enum TFormQrCodeType : int

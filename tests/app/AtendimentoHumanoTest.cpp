@@ -5,8 +5,8 @@
 #include "bot/BotManager.h"
 #include "bot/MensagensBot.h"
 #include "bot/SerialQueue.h"
-#include "whatsapp/FrmConsole.h" // Zapto.h returns the console through a QPointer
-#include "whatsapp/Zapto.h"
+#include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "browser/Zapto.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // The main window's own handlers: picture registration, printer settings, closing and the log.
 #include "ProgramaFixture.h"
 
-#include "services/Form_impressora.h"
+#include "desktop/Form_impressora.h"
 #include "services/IniFile.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "bot/BotManager.h"
 #include "bot/MensagensBot.h"
 #include "bot/SerialQueue.h"
-#include "whatsapp/ConsoleBrowser.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
+#include "browser/ConsoleBrowser.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
 
 #include <QJsonObject>
 #include <QPlainTextEdit>

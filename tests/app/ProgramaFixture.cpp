@@ -3,10 +3,10 @@
 #include "support/ErpProgramFolder.h"
 
 #include "services/funcoes.h"
-#include "whatsapp/ConsoleBrowser.h"
-#include "whatsapp/ConsolePage.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
+#include "browser/ConsoleBrowser.h"
+#include "browser/ConsolePage.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "services/MessageBoxHook.h"
 #include "support/HttpStub.h"
 #include "support/TestDatabase.h"
-#include "whatsapp/CEFConfig.h"
+#include "browser/CEFConfig.h"
 
 #include <gtest/gtest.h>
 

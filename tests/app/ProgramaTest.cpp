@@ -5,8 +5,8 @@
 #include "bot/BotManager.h"
 #include "bot/Dialogo.h"
 #include "services/funcoes.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -5,8 +5,8 @@
 #include "app/SemTela.h"
 #include "services/QrCodeTerminal.h"
 #include "support/QrCodeBlocos.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
 
 #include <QDir>
 #include <QFile>

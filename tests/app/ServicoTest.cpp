@@ -5,9 +5,9 @@
 #include "bot/BotManager.h"
 #include "bot/MensagensBot.h"
 #include "bot/SerialQueue.h"
-#include "whatsapp/FrmConsole.h"
-#include "whatsapp/Zapto.h"
-#include "whatsapp/ZaptoConfig.h"
+#include "browser/FrmConsole.h"
+#include "browser/Zapto.h"
+#include "browser/ZaptoConfig.h"
 
 #include <QBuffer>
 #include <QImage>

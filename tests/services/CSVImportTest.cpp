@@ -1,6 +1,6 @@
 #include "services/CSVImport.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "services/PakumoError.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

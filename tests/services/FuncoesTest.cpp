@@ -1,6 +1,6 @@
 #include "services/funcoes.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QHostAddress>

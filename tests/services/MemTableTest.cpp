@@ -3,7 +3,7 @@
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "services/MessageBoxHook.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QThread>
 

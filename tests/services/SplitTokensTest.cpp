@@ -1,6 +1,6 @@
 #include "services/funcoes.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,18 @@ TEST(SplitTokens, FollowsTheSplittingRule)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SplitTokens(c.text, c.separators, c.blanks), c.expected) << c.text.toStdString();
+}
+
+TEST(SplitQuoted, KeepsEveryPieceAsItIs)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {u""_s, {u""_s}},
+        {u"a;;b;"_s, {u"a"_s, u""_s, u"b"_s, u""_s}},
+        {u"'x;y';\"z;\" w"_s, {u"'x;y'"_s, u"\"z;\" w"_s}},
+        {u"a\nb; c"_s, {u"a\nb"_s, u" c"_s}},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(SplitQuoted(text, u';'), expected) << text.toStdString();
 }
 
 } // namespace

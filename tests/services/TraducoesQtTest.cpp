@@ -2,7 +2,7 @@
 #include "services/TraducoesQt.h"
 #include "services/TextoErroRede.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/HttpStub.h"
 
 #include <QApplication>

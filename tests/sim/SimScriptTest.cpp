@@ -3,8 +3,8 @@
 
 #include "services/funcoes.h"
 #include "support/HttpStub.h"
-#include "whatsapp/CEFConfig.h"
-#include "whatsapp/ZaptoJS.h"
+#include "browser/CEFConfig.h"
+#include "browser/ZaptoJS.h"
 
 #include <QTemporaryDir>
 

@@ -5,18 +5,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 
 #include <csignal>
 #include <stdexcept>
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,19 +18,16 @@ namespace pakumo::test {
 
 namespace {
 
-constexpr int StartTimeoutMs = 90000;
+// Test data need not survive a power cut.
+QStringList tuning()
+{
+    return {QStringLiteral("--max-connections=500"), QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
+            QStringLiteral("--innodb-doublewrite=0")};
+}
 
 [[noreturn]] void fail(const QString &what)
 {
     throw std::runtime_error(what.toStdString());
-}
-
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        fail(QStringLiteral("no free loopback port: ") + probe.errorString());
-    return probe.serverPort();
 }
 
 bool processAlive(qint64 pid)
@@ -48,11 +39,6 @@ QString readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QString tail(const QString &path)
-{
-    return readFile(path).right(2000);
 }
 
 // Folders of servers whose test process was killed before it could clean up.
@@ -167,88 +153,25 @@ void MariaDbServer::install()
         fail(QStringLiteral("cannot create a temporary folder"));
     dir.setAutoRemove(false);
     FFolder = dir.path();
-    FPort = freeLoopbackPort();
+    FPort = TPrivateMariaDb::FreeLoopbackPort();
     QFile owner(FFolder + QStringLiteral("/owner.pid"));
     if (owner.open(QIODevice::WriteOnly))
         owner.write(QByteArray::number(QCoreApplication::applicationPid()));
     owner.close();
 
-    QFile init(FFolder + QStringLiteral("/init.sql"));
-    if (!init.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("cannot write init.sql"));
-    init.write("CREATE USER IF NOT EXISTS 'pakumo'@'%' IDENTIFIED BY 'pakumo';\n"
-               "GRANT ALL PRIVILEGES ON *.* TO 'pakumo'@'%' WITH GRANT OPTION;\n");
-    init.close();
-
-    // Concurrent installs sharing /tmp collide on their temporary tables: each gets its own.
-    QDir(FFolder).mkpath(QStringLiteral("tmp"));
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--datadir=") + FFolder + QStringLiteral("/data"),
-                     QStringLiteral("--tmpdir=") + FFolder + QStringLiteral("/tmp"),
-                     QStringLiteral("--auth-root-authentication-method=normal"),
-                     QStringLiteral("--skip-test-db"),
-                     QStringLiteral("--skip-name-resolve")};
-    if (::geteuid() == 0)
-        args << QStringLiteral("--user=root");
-    QProcess installer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), FFolder + QStringLiteral("/tmp"));
-    installer.setProcessEnvironment(environment);
-    installer.setProcessChannelMode(QProcess::MergedChannels);
-    installer.start(QStringLiteral("mariadb-install-db"), args);
-    if (!installer.waitForFinished(StartTimeoutMs) || installer.exitStatus() != QProcess::NormalExit
-        || installer.exitCode() != 0)
-        fail(QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(installer.readAll()).right(2000));
-}
-
-QStringList MariaDbServer::serverArguments() const
-{
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--datadir=") + FFolder + QStringLiteral("/data"),
-                     QStringLiteral("--tmpdir=") + FFolder + QStringLiteral("/tmp"),
-                     QStringLiteral("--socket=") + FFolder + QStringLiteral("/mysqld.sock"),
-                     QStringLiteral("--pid-file=") + FFolder + QStringLiteral("/mysqld.pid"),
-                     QStringLiteral("--log-error=") + FFolder + QStringLiteral("/error.log"),
-                     QStringLiteral("--init-file=") + FFolder + QStringLiteral("/init.sql"),
-                     QStringLiteral("--port=%1").arg(FPort),
-                     QStringLiteral("--bind-address=127.0.0.1"),
-                     QStringLiteral("--skip-name-resolve"),
-                     QStringLiteral("--skip-log-bin"),
-                     QStringLiteral("--character-set-server=utf8mb4"),
-                     QStringLiteral("--collation-server=utf8mb4_general_ci"),
-                     QStringLiteral("--max-connections=500"),
-                     QStringLiteral("--innodb-buffer-pool-size=64M"),
-                     QStringLiteral("--innodb-log-file-size=16M"),
-                     // Test data need not survive a power cut.
-                     QStringLiteral("--innodb-flush-log-at-trx-commit=0"),
-                     QStringLiteral("--innodb-doublewrite=0")};
-    if (::geteuid() == 0)
-        args << QStringLiteral("--user=root");
-    return args;
+    FLauncher = std::make_unique<TPrivateMariaDb>(FFolder, FPort, tuning());
+    FLauncher->Install();
 }
 
 void MariaDbServer::launch(bool detached)
 {
+    if (!FLauncher)
+        FLauncher = std::make_unique<TPrivateMariaDb>(FFolder, FPort, tuning());
     if (detached) {
-        QProcess process;
-        process.setProgram(QStringLiteral("/usr/sbin/mariadbd"));
-        process.setArguments(serverArguments());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(FFolder + QStringLiteral("/stderr.log"));
-        if (!process.startDetached(&FPid))
-            fail(QStringLiteral("cannot start mariadbd"));
+        FPid = FLauncher->StartDetached();
     } else {
-        FProcess = std::make_unique<QProcess>();
-        FProcess->setProgram(QStringLiteral("/usr/sbin/mariadbd"));
-        FProcess->setArguments(serverArguments());
-        FProcess->setStandardOutputFile(QProcess::nullDevice());
-        FProcess->setStandardErrorFile(FFolder + QStringLiteral("/stderr.log"));
-        // The server goes down with the test process, even when a test aborts.
-        FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        FProcess->start();
-        if (!FProcess->waitForStarted(StartTimeoutMs))
-            fail(QStringLiteral("cannot start mariadbd: ") + FProcess->errorString());
-        FPid = FProcess->processId();
+        FLauncher->Start();
+        FPid = FLauncher->ProcessId();
     }
     QFile pid(FFolder + QStringLiteral("/server.pid"));
     if (pid.open(QIODevice::WriteOnly))
@@ -257,52 +180,15 @@ void MariaDbServer::launch(bool detached)
 
 void MariaDbServer::waitUntilReady() const
 {
-    const QString name = QStringLiteral("pakumo-ready-") + QUuid::createUuid().toString(QUuid::Id128);
-    QString lastError;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(host());
-        db.setPort(FPort);
-        db.setUserName(user());
-        db.setPassword(password());
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2"));
-        QElapsedTimer t;
-        t.start();
-        bool ok = false;
-        while (t.elapsed() < StartTimeoutMs) {
-            if (!running())
-                break;
-            if (db.open()) {
-                ok = true;
-                break;
-            }
-            lastError = db.lastError().text();
-            QThread::msleep(100);
-        }
-        db.close();
-        if (!ok) {
-            QSqlDatabase::removeDatabase(name);
-            fail(QStringLiteral("mariadbd did not accept connections: ") + lastError + QLatin1Char('\n')
-                 + tail(FFolder + QStringLiteral("/error.log")));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    FLauncher->WaitUntilReady([this] { return running(); });
 }
 
 void MariaDbServer::stop()
 {
-    if (FProcess) {
-        if (FProcess->state() != QProcess::NotRunning) {
-            FProcess->terminate();
-            if (!FProcess->waitForFinished(30000)) {
-                FProcess->kill();
-                FProcess->waitForFinished(5000);
-            }
-        }
-        FProcess.reset();
-    } else {
+    if (FLauncher && FLauncher->Running())
+        FLauncher->Stop();
+    else
         terminate(FPid);
-    }
     FPid = 0;
 }
 
@@ -316,8 +202,8 @@ void MariaDbServer::start()
 
 bool MariaDbServer::running() const
 {
-    if (FProcess)
-        return FProcess->state() == QProcess::Running;
+    if (FLauncher && FLauncher->Running())
+        return true;
     return processAlive(FPid);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "PrivateMariaDb.h"
+
 #include <QString>
 
 #include <memory>
-
-class QProcess;
 
 namespace pakumo::test {
 
@@ -28,10 +28,10 @@ public:
     static void startDetachedWithState(const QString &stateFile);
     static void stopFromState(const QString &stateFile);
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString host() const { return TPrivateMariaDb::Host(); }
     int port() const { return FPort; }
-    QString user() const { return QStringLiteral("pakumo"); }
-    QString password() const { return QStringLiteral("pakumo"); }
+    QString user() const { return TPrivateMariaDb::User(); }
+    QString password() const { return TPrivateMariaDb::Password(); }
     QString folder() const { return FFolder; }
 
     void stop();
@@ -43,13 +43,13 @@ private:
     void install();
     void launch(bool detached);
     void waitUntilReady() const;
-    QStringList serverArguments() const;
 
     QString FFolder;
     int FPort = 0;
     qint64 FPid = 0;
     bool FOwner = false;
-    std::unique_ptr<QProcess> FProcess;
+    // Not there for a server attached through the fixture's state file.
+    std::unique_ptr<TPrivateMariaDb> FLauncher;
 };
 
 } // namespace pakumo::test

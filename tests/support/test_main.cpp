@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#if defined(PAKUMO_TEST_CORE_APP)
+#include <QCoreApplication>
+#else
 #include <QApplication>
+#endif
 
 #include <unistd.h>
 
@@ -30,7 +34,12 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
+#if defined(PAKUMO_TEST_CORE_APP)
+    // Tests of libraries without widgets run without them too.
+    QCoreApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -77,7 +77,7 @@ TEST(TypeHeader, StoredValuesFollowTheProtocolOrder)
     EXPECT_TRUE(TypeHeaderName(static_cast<TTypeHeader>(43)).isEmpty());
 }
 
-TEST(StatusToStr, GivesTheTextOfEachStatus)
+TEST(StatusFixedText, GivesTheTextOfEachStatus)
 {
     const std::vector<std::pair<TStatusType, QString>> texts = {
         {Zapto_Initialized, u"Conectado com sucesso ao Servidor de serviço"_s},
@@ -94,7 +94,7 @@ TEST(StatusToStr, GivesTheTextOfEachStatus)
         {Server_TimeOut, u"Erro ao conectar (TimeOut)"_s},
     };
     for (const auto &[status, text] : texts) {
-        EXPECT_EQ(StatusToStr(status), text) << int(status);
+        EXPECT_EQ(StatusFixedText(status), text) << int(status);
     }
     EXPECT_EQ(int(Server_TimeOut), 11);
 }

@@ -1,0 +1,241 @@
+// Console intake: the page's console lines become envelopes, result records and notifications.
+
+#include "browser/FrmConsole.h"
+
+#include "browser/FrmConsoleOwner.h"
+#include "browser/FrmQRCode.h"
+#include "browser/PageWatchdog.h"
+#include "services/PakumoError.h"
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ConsoleMessage.h"
+#include "whatsapp/ContactListRecords.h"
+#include "whatsapp/MessageRecords.h"
+#include "whatsapp/QrCodeRecords.h"
+#include "whatsapp/ResponseRecords.h"
+#include "whatsapp/ZaptoLog.h"
+#include "whatsapp/ZaptoText.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The polling's empty answers: dropped before any parsing or logging.
+const QString kEmptyResult = uR"({"result":[]})"_s;
+const QString kEmptyUnread = uR"({"name":"getUnreadMessages","result":"{\"result\":[]}"})"_s;
+
+// What the page monitor writes each round: its signs of life.
+const QString kMonitorUnread = uR"({"name":"getUnreadMessages",)"_s;
+const QString kMonitorConnect = uR"({"name":"OnChangeConnect",)"_s;
+
+const QString kTagConsole = u"CONSOLE"_s;
+const QString kTagIgnored = u"CONSOLE IGNORADO"_s;
+
+// Record construction for the rows: kUnwrapped reads the record from the result's own "result".
+constexpr bool kUnwrapped = true;
+
+template <class Record> Record makeRecord(const QString &PText)
+{
+    if constexpr (std::is_constructible_v<Record, const QString &>)
+        return Record(PText);
+    else
+        return Record(PText, TClassPadrao::ConstructionOptions);
+}
+
+template <class Record, bool Unwrapped = false>
+void notify(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+{
+    Record record = makeRecord<Record>(Unwrapped ? UnwrapResult(PResult) : PResult);
+    PConsole.SendNotificationCenterDirect(PType, &record);
+}
+
+template <class Record>
+void ask(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+{
+    if (!PConsole.OnNotificationCenter)
+        return;
+    Record record(PResult);
+    PConsole.OnNotificationCenter(PType, QString(), &record);
+}
+
+template <class Record>
+void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult,
+             const TResponseConsoleMessage &)
+{
+    if (!PConsole.OnNotificationCenter)
+        return;
+    const Record record(PResult);
+    PConsole.OnNotificationCenter(PType, record.result(), nullptr);
+}
+
+} // namespace
+
+void TFrmConsole::OnConsoleMessage(const QString &PMessage)
+{
+    if (!FHandlersAttached)
+        return;
+    if (PMessage.startsWith(kMonitorUnread) || PMessage.startsWith(kMonitorConnect))
+        FWatchdog->Alive();
+    FConsoleLines.Push(PMessage);
+}
+
+void TFrmConsole::RouteConsoleLine(const QString &PMessage)
+{
+    // The end of the road for a line: whatever it raised is logged here and goes no further.
+    try {
+        if (!PMessage.startsWith(u"{\"")) {
+            LogAdd(PMessage, kTagIgnored);
+            return;
+        }
+        if (PMessage == kEmptyUnread || PMessage == kEmptyResult)
+            return;
+        LogAdd(PMessage, kTagConsole);
+        const auto envelope = std::make_unique<TResponseConsoleMessage>(PMessage);
+        ExecuteCommandConsole(*envelope);
+    } catch (...) {
+        ReportError(u"TFrmConsole"_s);
+    }
+}
+
+void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse)
+{
+    if (PResponse.JsonString().isEmpty() || PResponse.JsonString() == kEmptyResult)
+        return;
+    const TTypeHeader type = PResponse.TypeHeader();
+    if (type == Th_None) {
+        if (!PResponse.result().isEmpty()) {
+            LogAdd(PResponse.result(), TZaptoText::Text(Tx_UnrecognisedClass));
+            if (OnErrorInternal)
+                OnErrorInternal(this, TZaptoText::Text(Tx_UnrecognisedReturn), PResponse.result());
+        }
+        return;
+    }
+    const QString result = PResponse.result();
+    if (result == kEmptyResult) {
+        LogAdd(PResponse.JsonString(), kTagConsole);
+        return;
+    }
+    if (type != Th_GetQrCodeForm && type != Th_GetQrCodeWEB)
+        HideQrWindow();
+
+    // What a row is given: the window, the answer's type, its result text and the whole envelope.
+    using THandler = void (*)(TFrmConsole &, TTypeHeader, const QString &, const TResponseConsoleMessage &);
+    struct TRow
+    {
+        TTypeHeader Type;
+        THandler Handle;
+    };
+
+    // The QR answers carry an object, so the record reads the whole line.
+    constexpr auto showQrCode = [](TFrmConsole &w, TTypeHeader, const QString &,
+                                   const TResponseConsoleMessage &response) {
+        const TQrCodeClass qrCode(response.JsonString(), TClassPadrao::ConstructionOptions);
+        w.ProcessQrCode(qrCode);
+        w.SendNotificationCenterDirect(Th_GetQrCodeWEB);
+    };
+
+    // Result records, one row per answer: notify<R> builds R and hands it on; ask<R> and valueOf<R>
+    // build it only when someone listens (R's construction logs it), with the record or its value.
+    static const std::initializer_list<TRow> results = {
+        {Th_getAllGroups, notify<TRetornoAllGroups>},
+        {Th_getAllGroupAdmins, notify<TRetornoAllGroupAdmins>},
+        {Th_GetAllGroupContacts, notify<TClassAllGroupContacts>},
+        {Th_GetStatusMessage, notify<TResponseStatusMessage, kUnwrapped>},
+        {Th_GetMe, notify<TGetMeClass, kUnwrapped>},
+        {Th_OnHumanMessage, notify<TMessagesClass, kUnwrapped>},
+        {Th_NewCheckIsValidNumber, notify<TReturnCheckNumber, kUnwrapped>},
+        {Th_GetCheckIsValidNumber, ask<TResponseCheckIsValidNumber>},
+        {Th_GetCheckIsConnected, ask<TResponseCheckIsConnected>},
+        {Th_GetProfilePicThumb, ask<TResponseGetProfilePicThumb>},
+        {Th_GetBatteryLevel, valueOf<TResponseBattery>},
+        {Th_GetMyNumber, valueOf<TResponseMyNumber>},
+        {Th_GetQrCodeForm, showQrCode},
+        {Th_GetQrCodeWEB, showQrCode},
+        {Th_GetAllContacts,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             const TRetornoAllContacts contacts(result);
+             if (w.FOwner && w.FOwner->OnGetAllContactList)
+                 w.FOwner->OnGetAllContactList(contacts);
+         }},
+        {Th_GetGroupInviteLink,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             if (w.FOwner && w.FOwner->OnGetInviteGroup)
+                 w.FOwner->OnGetInviteGroup(result);
+         }},
+        // The chat lists: the full one stays with the window, the unread ones only for the call.
+        {Th_GetAllChats,
+         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             w.FChatList.reset();
+             w.FChatList = std::make_unique<TChatList>(result);
+             w.SendNotificationCenterDirect(type, w.FChatList.get());
+         }},
+        {Th_GetUnreadMessages,
+         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             TChatList chats(result);
+             w.SendNotificationCenterDirect(type, &chats);
+         }},
+    };
+
+    // Answers that change the window's state.
+    static const std::initializer_list<TRow> states = {
+        {Th_OnChangeConnect,
+         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
+             bool connected = false;
+             {
+                 const TOnChangeConnect change(result);
+                 connected = change.result();
+             }
+             if (connected)
+                 return;
+             w.DisarmWatchdog();
+             w.FTimerConnect->stop();
+             w.FTimerMonitoring->stop();
+             w.ResetEvents();
+             if (w.OnNotificationCenter)
+                 w.OnNotificationCenter(Th_ForceDisconnect, QString(), nullptr);
+         }},
+    };
+
+    for (const auto *table : {&results, &states}) {
+        const auto found =
+            std::find_if(table->begin(), table->end(), [type](const TRow &row) { return row.Type == type; });
+        if (found != table->end()) {
+            found->Handle(*this, type, result, PResponse);
+            return;
+        }
+    }
+}
+
+void TFrmConsole::ProcessQrCode(const TQrCodeClass &PQrCode)
+{
+    // A code given as an address or an image element is not picture data to show.
+    if (PQrCode.Tags().count(TQR_Http) || PQrCode.Tags().count(TQR_Img)) {
+        HideQrWindow();
+        return;
+    }
+    const TResultQRCodeClass *code = PQrCode.result();
+    if (!code || !code->AImageDif())
+        return;
+    try {
+        FrmQRCode->SetQrCode(code->AQrCodeImage());
+        if (FOwner && FOwner->OnGetQrCode)
+            FOwner->OnGetQrCode(this, *code);
+    } catch (...) {
+        ReportError(u"ProcessQrCode"_s);
+        FrmQRCode->SetView(FrmQRCode->Timg_Animacao);
+    }
+}
+
+void TFrmConsole::HideQrWindow()
+{
+    FrmQRCode->hide();
+}

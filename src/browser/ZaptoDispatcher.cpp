@@ -1,0 +1,271 @@
+// The dispatcher: each console result or state change becomes a status change and an event.
+
+#include "browser/Zapto.h"
+
+#include "browser/FrmConsole.h"
+#include "browser/FrmQRCode.h"
+#include "browser/ZaptoConfig.h"
+#include "services/PakumoError.h"
+#include "whatsapp/ChatList.h"
+#include "whatsapp/ContactListRecords.h"
+#include "whatsapp/MessageRecords.h"
+#include "whatsapp/QrCodeRecords.h"
+#include "whatsapp/ResponseRecords.h"
+#include "whatsapp/ZaptoAdjusteNumber.h"
+#include "whatsapp/ZaptoUtils.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <initializer_list>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kInitializingWaitMs = 40;
+constexpr int kDisconnectRetryMs = 10;
+
+template <class Record> const Record *recordOf(TZaptoObject *PReturnClass)
+{
+    return dynamic_cast<const Record *>(PReturnClass);
+}
+
+// Calls the event with the record when the event is set and the record has the right type.
+template <class Event, class Record> void deliver(const Event &PEvent, const Record *PRecord)
+{
+    if (PEvent && PRecord)
+        PEvent(*PRecord);
+}
+
+// The chat lists are the robot's input: a missing record is an error, not an empty list.
+const TChatList &chatListOf(TZaptoObject *PReturnClass)
+{
+    const TChatList *chats = recordOf<TChatList>(PReturnClass);
+    if (!chats)
+        throw EPakumoError(TZaptoText::Text(Tx_UnidentifiedError) + u" in Int_OnNotificationCenter"_s);
+    return *chats;
+}
+
+// A result row's handler: the record of PReturnClass to the event Event of the component.
+template <class Record, auto Event> void deliverTo(TZapto &PZapto, TZaptoObject *PReturnClass)
+{
+    deliver(PZapto.*Event, recordOf<Record>(PReturnClass));
+}
+
+template <class Row> const Row *rowFor(const std::initializer_list<Row> &PTable, TTypeHeader PTypeHeader)
+{
+    const auto found = std::find_if(PTable.begin(), PTable.end(),
+                                    [PTypeHeader](const Row &row) { return row.Type == PTypeHeader; });
+    return found == PTable.end() ? nullptr : found;
+}
+
+// Answers that only change the status.
+struct TStatusRow
+{
+    TTypeHeader Type;
+    TStatusType Status;
+};
+constexpr std::initializer_list<TStatusRow> kStatusRows = {
+    {Th_Abort, Server_Disconnected},
+    {Th_GetQrCodeForm, Server_ConnectingReaderCode},
+    {Th_ConnectingFt_Desktop, Server_ConnectingReaderCode},
+    {Th_Disconnecting, Server_Disconnecting},
+    {Th_Connecting, Server_Connecting},
+    {Th_ConnectingNoPhone, Server_ConnectingNoPhone},
+    {Th_Destroy, Zapto_Destroy},
+    {Th_Destroying, Zapto_Destroying},
+};
+
+} // namespace
+
+void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue,
+                                      TZaptoObject *PReturnClass)
+{
+    ++FDispatchDepth;
+    const auto leave = qScopeGuard([this] { --FDispatchDepth; });
+
+    // Result records handed to their event, one row per answer.
+    struct TResultRow
+    {
+        TTypeHeader Type;
+        void (*Deliver)(TZapto &, TZaptoObject *);
+    };
+    static const std::initializer_list<TResultRow> results = {
+        {Th_GetAllChats, [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetChatList, &chatListOf(r)); }},
+        {Th_GetUnreadMessages,
+         [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetUnReadMessages, &chatListOf(r)); }},
+        {Th_getAllGroups, deliverTo<TRetornoAllGroups, &TZapto::OnGetAllGroupList>},
+        {Th_getAllGroupAdmins, deliverTo<TRetornoAllGroupAdmins, &TZapto::OnGetAllGroupAdmins>},
+        {Th_GetAllGroupContacts, deliverTo<TClassAllGroupContacts, &TZapto::OnGetAllGroupContacts>},
+        {Th_GetStatusMessage, deliverTo<TResponseStatusMessage, &TZapto::OnGetStatusMessage>},
+        {Th_GetMe, deliverTo<TGetMeClass, &TZapto::OnGetMe>},
+        {Th_OnHumanMessage, deliverTo<TMessagesClass, &TZapto::OnHumanMessage>},
+        {Th_NewCheckIsValidNumber, deliverTo<TReturnCheckNumber, &TZapto::OnNewGetNumber>},
+        // These three answer a question the console asked: nothing without it.
+        {Th_GetCheckIsValidNumber,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *check = recordOf<TResponseCheckIsValidNumber>(r);
+             if (z.FConsole && z.OnGetCheckIsValidNumber && check)
+                 z.OnGetCheckIsValidNumber(&z, check->number(), check->result());
+         }},
+        {Th_GetProfilePicThumb,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *picture = recordOf<TResponseGetProfilePicThumb>(r);
+             if (z.FConsole && z.OnGetProfilePicThumb && picture)
+                 z.OnGetProfilePicThumb(&z, picture->Base64());
+         }},
+        {Th_GetCheckIsConnected,
+         [](TZapto &z, TZaptoObject *r) {
+             const auto *check = recordOf<TResponseCheckIsConnected>(r);
+             if (z.FConsole && z.OnIsConnected && check)
+                 z.OnIsConnected(&z, check->result());
+         }},
+    };
+
+    // Answers that change the component's state, with what follows from it.
+    struct TStateRow
+    {
+        TTypeHeader Type;
+        void (*Apply)(TZapto &, const QString &);
+    };
+    static const std::initializer_list<TStateRow> states = {
+        {Th_AlterConfig,
+         [](TZapto &z, const QString &) {
+             if (z.FConsole)
+                 z.FConsole->SetZoom(z.FConfig->Zoom());
+         }},
+        {Th_ConnectedDown,
+         [](TZapto &z, const QString &) {
+             z.ChangeStatus(Server_ConnectedDown);
+             z.DisconnectLater();
+         }},
+        {Th_ForceDisconnect,
+         [](TZapto &z, const QString &) {
+             if (z.OnDisconnectedBrute)
+                 z.OnDisconnectedBrute(&z);
+             z.DisconnectLater();
+         }},
+        {Th_Initialized,
+         [](TZapto &z, const QString &) {
+             z.FStatus = Zapto_Initialized;
+             if (z.OnAfterInitialize)
+                 z.OnAfterInitialize(&z);
+             if (z.OnGetStatus)
+                 z.OnGetStatus(&z);
+         }},
+        {Th_Initializing,
+         [](TZapto &z, const QString &) {
+             if (!z.FConsole)
+                 return;
+             z.FConsole->GetMyNumber();
+             SleepNoFreeze(kInitializingWaitMs);
+             // The wait let events run: the console may have gone meanwhile.
+             if (z.FConsole)
+                 z.FConsole->GetAllContacts(true);
+             if (z.FConsole && z.OnGetStatus)
+                 z.OnGetStatus(&z);
+         }},
+        {Th_GetMyNumber,
+         [](TZapto &z, const QString &v) {
+             z.FMyNumber = z.FAjustNumber->FormatOut(v);
+             if (z.OnGetMyNumber)
+                 z.OnGetMyNumber(&z);
+         }},
+        {Th_GetBatteryLevel,
+         [](TZapto &z, const QString &v) {
+             bool ok = false;
+             const int level = v.toInt(&ok);
+             z.FBatteryLevel = ok ? level : -1;
+             if (!z.OnLowBattery)
+                 return;
+             if (z.FBatteryLevel <= z.FConfig->LowBatteryIs())
+                 z.OnLowBattery(&z);
+             else if (z.OnGetBatteryLevel)
+                 z.OnGetBatteryLevel(&z);
+         }},
+        {Th_Connected,
+         [](TZapto &z, const QString &) {
+             z.SetAuth(true);
+             z.LimparQrCodeInterno();
+         }},
+        {Th_Disconnected,
+         [](TZapto &z, const QString &) {
+             z.SetAuth(false);
+             z.LimparQrCodeInterno();
+         }},
+    };
+
+    if (const TStatusRow *row = rowFor(kStatusRows, PTypeHeader))
+        ChangeStatus(row->Status);
+    else if (const TResultRow *row = rowFor(results, PTypeHeader))
+        row->Deliver(*this, PReturnClass);
+    else if (const TStateRow *row = rowFor(states, PTypeHeader))
+        row->Apply(*this, PValue);
+}
+
+void TZapto::PageReloading(const QString &PCause)
+{
+    if (OnPageReload)
+        OnPageReload(this, PCause);
+    ChangeStatus(Zapto_Initializing);
+}
+
+bool TZapto::ReloadAllowed() const
+{
+    return RunningCommands() == 0 && TFrmConsoleOwner::ReloadAllowed();
+}
+
+void TZapto::SetAuth(bool Value)
+{
+    if (Value && FStatus == Server_Connected)
+        return;
+    if (Value) {
+        FStatus = Server_Connected;
+        if (FConsole)
+            FConsole->FormQrCode()->TimerGetQrCode()->stop();
+        if (OnConnected)
+            OnConnected(this);
+    } else if (FStatus == Server_Connected) {
+        FStatus = Server_Disconnected;
+        if (FConsole)
+            FConsole->DisConnect();
+        if (OnDisconnected)
+            OnDisconnected(this);
+    }
+    if (OnGetStatus)
+        OnGetStatus(this);
+}
+
+void TZapto::LimparQrCodeInterno()
+{
+    if (!OnGetQrCode)
+        return;
+    const TResultQRCodeClass empty(u"{\"result\":[]}"_s, TClassPadrao::ConstructionOptions);
+    OnGetQrCode(this, empty);
+}
+
+void TZapto::ChangeStatus(TStatusType Value)
+{
+    FStatus = Value;
+    if (OnGetStatus)
+        OnGetStatus(this);
+}
+
+void TZapto::DisconnectLater()
+{
+    // The console window is routing the line that asked for this: closing it now would free it
+    // under its own feet. Disconnect once no dispatch is under way.
+    QTimer::singleShot(kDisconnectRetryMs, this, [this] {
+        if (FDispatchDepth > 0) {
+            DisconnectLater();
+            return;
+        }
+        try {
+            Disconnect();
+        } catch (const std::exception &error) {
+            ReportError(u"Disconnect"_s, error);
+        }
+    });
+}
