@@ -132,6 +132,9 @@ void TBotManager::AtendimentoHumano(const TMessagesClass &AMessagem)
     FPausas.removeIf([](const auto &pausa) { return pausa.value().hasExpired(); });
     const bool nova = !FPausas.contains(id);
     FPausas.insert(id, QDeadlineTimer(std::chrono::milliseconds(PausaHumano)));
+    // Kept in the ERP too, so that a restart during the pause does not talk over the person.
+    if (Gravacao)
+        Gravacao->GravarPausa(id, QDateTime::currentMSecsSinceEpoch() + PausaHumano);
     if (!nova)
         return;
     if (OnAtendimentoHumano) {
@@ -346,6 +349,10 @@ qsizetype TBotManager::Restaurar()
     if (!Gravacao)
         return 0;
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    // A person still serving a chat keeps it for what is left of the pause.
+    const QHash<QString, qint64> pausas = Gravacao->LerPausas(agora);
+    for (auto it = pausas.cbegin(); it != pausas.cend(); ++it)
+        FPausas.insert(it.key(), QDeadlineTimer(it.value() - agora));
     qsizetype restauradas = 0;
     for (const TConversaGravada &registro : Gravacao->Ler()) {
         const auto situacao = static_cast<TSituacaoConversa>(registro.Situacao);
@@ -353,8 +360,10 @@ qsizetype TBotManager::Restaurar()
         if (BuscarConversa(registro.Contato) || (!ativa && situacao != saEmEspera))
             continue;
         // Expired while the program was down: ended without its notice, which the page could not
-        // send yet and which would reach the customer long after the fact.
-        if (ativa && registro.Prazo > 0 && registro.Prazo <= agora && TempoInatividade > 0) {
+        // send yet and which would reach the customer long after the fact. One in a chat a person
+        // serves was stopped before its release.
+        if ((ativa && registro.Prazo > 0 && registro.Prazo <= agora && TempoInatividade > 0) ||
+            EmAtendimentoHumano(registro.Contato)) {
             Gravacao->Apagar(registro.Contato);
             continue;
         }

@@ -48,7 +48,8 @@ public:
     // outlive the manager.
     TConversasGravadas *Gravacao = nullptr;
     // Takes back the conversations Gravacao holds, in their order, with their situation, step and
-    // what remains of their countdown (an expired one ends with its notice). Returns how many.
+    // what remains of their countdown (an expired one ends without its notice), and the pauses of chats
+    // a person of the company serves for what is left of them. Returns how many conversations.
     qsizetype Restaurar();
     // A person of the company took over a chat the robot was not paused in: id and the contact's
     // name where the robot knew it.

@@ -140,7 +140,8 @@ void TConversasGravadas::Aplicar(const TConversaGravada &r, TBotConversa &c)
     c.Tipo_calculo = d.value(u"tipoCalculo"_s).toString();
 }
 
-bool TConversasGravadas::Executar(const char *acao, const QString &contato, const std::function<void()> &sql)
+bool TConversasGravadas::Executar(const char *oque, const char *acao, const QString &contato,
+                                  const std::function<void()> &sql)
 {
     try {
         sql();
@@ -148,8 +149,7 @@ bool TConversasGravadas::Executar(const char *acao, const QString &contato, cons
         // Once per outage: every change of every conversation would repeat it.
         if (!FFalhando)
             qCWarning(lcBot).noquote()
-                << "conversation" << contato << "not" << acao
-                << "in the ERP (kept in memory; retried with the next change):" << e.what();
+                << oque << contato << "not" << acao << "in the ERP (kept in memory):" << e.what();
         FFalhando = true;
         return false;
     }
@@ -168,7 +168,7 @@ void TConversasGravadas::Gravar(const TBotConversa &conversa)
     const auto anterior = FGravadas.constFind(registro.Contato);
     if (anterior != FGravadas.cend() && Igual(*anterior, registro))
         return;
-    if (Executar("written", registro.Contato, [&] { FDao.GravarConversa(registro); }))
+    if (Executar("conversation", "written", registro.Contato, [&] { FDao.GravarConversa(registro); }))
         FGravadas.insert(registro.Contato, registro);
     else
         FGravadas.remove(registro.Contato);
@@ -177,7 +177,7 @@ void TConversasGravadas::Gravar(const TBotConversa &conversa)
 void TConversasGravadas::Apagar(const QString &contato)
 {
     FGravadas.remove(contato);
-    if (Executar("removed", contato, [&] { FDao.ApagarConversa(contato); }))
+    if (Executar("conversation", "removed", contato, [&] { FDao.ApagarConversa(contato); }))
         FApagar.remove(contato);
     else
         FApagar.insert(contato);
@@ -186,9 +186,22 @@ void TConversasGravadas::Apagar(const QString &contato)
 QList<TConversaGravada> TConversasGravadas::Ler()
 {
     QList<TConversaGravada> conversas;
-    if (!Executar("read", u"list"_s, [&] { conversas = FDao.ConversasGravadas(); }))
+    if (!Executar("conversation", "read", u"list"_s, [&] { conversas = FDao.ConversasGravadas(); }))
         return {};
     for (const TConversaGravada &c : std::as_const(conversas))
         FGravadas.insert(c.Contato, c);
     return conversas;
+}
+
+void TConversasGravadas::GravarPausa(const QString &contato, qint64 fim)
+{
+    Executar("pause of", "written", contato, [&] { FDao.GravarPausa(contato, fim); });
+}
+
+QHash<QString, qint64> TConversasGravadas::LerPausas(qint64 agora)
+{
+    QHash<QString, qint64> pausas;
+    if (!Executar("pause", "read", u"list"_s, [&] { pausas = FDao.PausasGravadas(agora); }))
+        return {};
+    return pausas;
 }

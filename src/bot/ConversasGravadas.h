@@ -14,8 +14,8 @@ class TBotDAO;
 
 // Keeps the manager's conversations in progress in the ERP, so that a restart of the program carries
 // on with every one of them: written whole when it changed, removed when it ends, read back at the
-// service start. A failed write is logged and retried with the next change; the conversation in
-// memory never depends on it.
+// service start; so are the pauses of the chats a person of the company serves. A failed write is
+// logged and retried with the next change; what is in memory never depends on it.
 class TConversasGravadas final
 {
 public:
@@ -28,13 +28,18 @@ public:
     void Apagar(const QString &contato);
     // What the ERP holds, in creation order; empty (and logged) when it cannot be read.
     QList<TConversaGravada> Ler();
+    // The pause of a chat a person of the company serves, until fim (ms since the epoch).
+    void GravarPausa(const QString &contato, qint64 fim);
+    // The pauses not ended at agora (ended ones go); empty (and logged) when they cannot be read.
+    QHash<QString, qint64> LerPausas(qint64 agora);
 
     static TConversaGravada Registro(const TBotConversa &conversa);
     // Every field but the situation and the countdown, which the manager sets.
     static void Aplicar(const TConversaGravada &registro, TBotConversa &conversa);
 
 private:
-    bool Executar(const char *acao, const QString &contato, const std::function<void()> &sql);
+    bool Executar(const char *oque, const char *acao, const QString &contato,
+                  const std::function<void()> &sql);
 
     TBotDAO &FDao;
     QHash<QString, TConversaGravada> FGravadas; // as last written, per contact

@@ -8,6 +8,7 @@
 #include "services/MemTable.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,11 @@ public:
     void ApagarConversa(const QString &contato);
     // All of them, in their creation order.
     QList<TConversaGravada> ConversasGravadas();
+    // Chats a person of the company serves (tbl_conversa_pausa): the moment each pause ends, ms since
+    // the epoch, one row per contact.
+    void GravarPausa(const QString &contato, qint64 fim);
+    // The pauses not ended at agora; ended ones are removed.
+    QHash<QString, qint64> PausasGravadas(qint64 agora);
 
     static QString ListaMenu();
     static QStringList ListaOpcoes();

@@ -50,3 +50,30 @@ QList<TConversaGravada> TBotDAO::ConversasGravadas()
     qconversas.Close();
     return conversas;
 }
+
+void TBotDAO::GravarPausa(const QString &contato, qint64 fim)
+{
+    qconversas.Close();
+    qconversas.SetSQL(
+        u"REPLACE INTO tbl_conversa_pausa (pausa_contato, pausa_fim) VALUES (:contato, :fim)"_s);
+    qconversas.ParamByName(u"contato"_s, contato);
+    qconversas.ParamByName(u"fim"_s, fim);
+    qconversas.ExecSQL();
+    qconversas.Close();
+}
+
+QHash<QString, qint64> TBotDAO::PausasGravadas(qint64 agora)
+{
+    qconversas.Close();
+    qconversas.SetSQL(u"DELETE FROM tbl_conversa_pausa WHERE pausa_fim <= :agora"_s);
+    qconversas.ParamByName(u"agora"_s, agora);
+    qconversas.ExecSQL();
+    qconversas.Close();
+    qconversas.SetSQL(u"SELECT pausa_contato, pausa_fim FROM tbl_conversa_pausa"_s);
+    qconversas.Open();
+    QHash<QString, qint64> pausas;
+    for (qconversas.First(); !qconversas.Eof(); qconversas.Next())
+        pausas.insert(qconversas.Field(0).AsString(), qconversas.Field(1).AsLargeInt());
+    qconversas.Close();
+    return pausas;
+}

@@ -30,6 +30,12 @@ const QStringList kEsquema{
         "NOT NULL,  conversa_ordem bigint(20) NOT NULL,  conversa_prazo bigint(20) NOT NULL DEFAULT "
         "0,  conversa_dados longblob,  PRIMARY KEY (conversa_contato)) ENGINE=InnoDB DEFAULT "
         "CHARSET=utf8mb4;"),
+    // Chats a person of the company took over, so that the robot keeps out of them after a restart.
+    // Apart from tbl_conversa: a paused chat holds no conversation, and the conversations' rows are
+    // removed by contact when they end.
+    QStringLiteral(
+        "CREATE TABLE tbl_conversa_pausa (  pausa_contato varchar(64) NOT NULL,  pausa_fim "
+        "bigint(20) NOT NULL,  PRIMARY KEY (pausa_contato)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"),
 };
 
 } // namespace

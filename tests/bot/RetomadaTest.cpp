@@ -4,8 +4,12 @@
 
 #include "bot/ConversasGravadas.h"
 #include "bot/MensagensBot.h"
+#include "whatsapp/ChatList.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +54,21 @@ protected:
     {
         return escalar(u"select "_s + coluna + u" from tbl_conversa where conversa_contato = '"_s + id +
                        u"'"_s);
+    }
+
+    // A person of the company writes in the customer's chat from the phone.
+    void empresaEscreve()
+    {
+        const QString eu = u"5581999990000@c.us"_s;
+        const QJsonObject mensagem{{u"id"_s, u"true_"_s + Cliente + u"_9000"_s},
+                                   {u"body"_s, u"Aqui é a Carla"_s},
+                                   {u"t"_s, 9000},
+                                   {u"from"_s, eu},
+                                   {u"to"_s, Cliente},
+                                   {u"chatId"_s, Cliente},
+                                   {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
+        gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
+        aguardaFila();
     }
 
     std::unique_ptr<TConversasGravadas> gravadas;
@@ -164,4 +183,52 @@ TEST_F(RetomadaTest, AConversationTheErpCannotTakeGoesOnInMemoryAndIsWrittenWith
 
     EXPECT_EQ(diz(u"2"_s), QStringList{M::SolicitaRuaEntrega()});
     EXPECT_EQ(gravada(u"conversa_etapa"_s).toInt(), 13);
+}
+
+TEST_F(RetomadaTest, AChatAPersonServesStaysSilentAfterARestartForWhatIsLeftOfThePause)
+{
+    struct Caso
+    {
+        const char *nome;
+        qint64 restanteMs; // the pause left when the program stopped
+    };
+    for (const Caso &caso : {Caso{"pause left", 3000}, Caso{"ended while stopped", -1000}}) {
+        SCOPED_TRACE(caso.nome);
+        db.exec(u"delete from tbl_conversa"_s);
+        db.exec(u"delete from tbl_conversa_pausa"_s);
+        reinicia();
+        EXPECT_EQ(diz(u"oi"_s), QStringList{esperado::Menu()});
+        empresaEscreve();
+        // Its end as a moment, 30 minutes on.
+        const qint64 fim = escalar(u"select pausa_fim from tbl_conversa_pausa"_s).toLongLong();
+        EXPECT_GT(fim, QDateTime::currentMSecsSinceEpoch() + 1700000);
+        db.exec(u"update tbl_conversa_pausa set pausa_fim = %1"_s.arg(QDateTime::currentMSecsSinceEpoch() +
+                                                                      caso.restanteMs));
+
+        // The conversation went with the takeover: nothing to carry on.
+        EXPECT_EQ(reinicia(), 0);
+
+        if (caso.restanteMs > 0) {
+            EXPECT_TRUE(gestor->EmAtendimentoHumano(Cliente));
+            EXPECT_EQ(diz(u"1"_s), QStringList{});
+            EXPECT_EQ(conversaDe(), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !gestor->EmAtendimentoHumano(Cliente); }, 30000));
+        } else {
+            EXPECT_FALSE(gestor->EmAtendimentoHumano(Cliente));
+            EXPECT_EQ(escalar(u"select count(*) from tbl_conversa_pausa"_s).toInt(), 0);
+        }
+        EXPECT_EQ(diz(u"oi"_s), QStringList{esperado::Menu()});
+    }
+}
+
+TEST_F(RetomadaTest, APauseTheErpCannotTakeStillHoldsInMemory)
+{
+    EXPECT_EQ(diz(u"oi"_s), QStringList{esperado::Menu()});
+    db.exec(u"rename table tbl_conversa_pausa to tbl_conversa_pausa_fora"_s);
+    empresaEscreve();
+    db.exec(u"rename table tbl_conversa_pausa_fora to tbl_conversa_pausa"_s);
+
+    EXPECT_TRUE(gestor->EmAtendimentoHumano(Cliente));
+    EXPECT_EQ(diz(u"1"_s), QStringList{});
+    EXPECT_EQ(escalar(u"select count(*) from tbl_conversa_pausa"_s).toInt(), 0);
 }

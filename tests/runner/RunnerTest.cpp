@@ -235,6 +235,22 @@ TEST_F(RunnerTest, ACompanyStepWritesAsAPersonAndTheRobotKeepsOutForThePause)
     EXPECT_TRUE(r.erro.contains(u"done: 2 replies"_s)) << r.erro.toStdString();
 }
 
+TEST_F(RunnerTest, APersonsPauseOutlivesAKillOfTheProgram)
+{
+    const Resultado r =
+        roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/human-restart.json")});
+
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+    // The greeting and the pickup address, the person's message, the restart; Maria's two messages
+    // after it reached the robot and got no answer.
+    QStringList tipos;
+    for (const QJsonObject &l : r.linhas)
+        tipos << (l.contains(u"restart"_s) ? u"restart"_s : l.value(u"kind"_s).toString());
+    EXPECT_EQ(tipos, (QStringList{u"text"_s, u"text"_s, u"company"_s, u"restart"_s}))
+        << textos(r).join(u"\n---\n"_s).toStdString();
+    EXPECT_FALSE(r.erro.contains(u"not given the message"_s)) << r.erro.toStdString();
+}
+
 TEST_F(RunnerTest, TheClockOfTheScenarioMeetsTheBusinessHoursOfTheErpSeed)
 {
     QFile demo(QStringLiteral(PAKUMO_SOURCE_DIR "/sim/demo_erp.sql"));
