@@ -113,6 +113,11 @@ void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AM
         conversa->Lng = AMessagem.lng();
     }
     conversa->ReiniciarTimer();
+    InteragirEGuardar(conversa);
+}
+
+void TBotManager::InteragirEGuardar(TBotConversa *conversa)
+{
     // Written after the dialogue has answered but before the answer leaves (sends go out once the
     // running work has returned): every question the customer sees is one the ERP knows.
     const auto guardar =
@@ -233,12 +238,7 @@ TBotConversa *TBotManager::AtenderProximoEmEspera()
         return nullptr;
     conversa->SetSituacao(saNova);
     conversa->ReiniciarTimer();
-    const auto guardar =
-        qScopeGuard([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa)] {
-            if (self)
-                self->Guardar(c);
-        });
-    ProcessarInteracao(conversa);
+    InteragirEGuardar(conversa);
     return conversa;
 }
 

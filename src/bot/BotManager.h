@@ -85,6 +85,8 @@ private:
     TBotConversa *Criar();
     // Writes the conversation to Gravacao while it is in progress.
     void Guardar(TBotConversa *conversa);
+    // The dialogue's turn, the conversation written once it has answered.
+    void InteragirEGuardar(TBotConversa *conversa);
     void LiberarParaHumano(const QString &id);
 
     std::unique_ptr<TSerialQueue> FFilaPropria;
