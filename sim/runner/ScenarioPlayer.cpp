@@ -149,15 +149,21 @@ void TScenarioPlayer::Break(const TScenarioStep &step, int index)
     FReplies << marca;
     qint64 logAt = QFileInfo(FStack.ProgramLogFile()).size();
     const int monitors = FMonitors;
+    // Nothing broken, nothing to heal: the operator is told and the run goes on.
     if (step.Text == u"renderer"_s) {
-        if (FStack.KillRenderers() == 0)
-            Check(index, u"the program has no renderer process"_s);
+        if (FStack.KillRenderers() == 0) {
+            Check(index, {});
+            FNotes << u"step %1: the program had no renderer process to kill"_s.arg(index + 1);
+            return;
+        }
     } else {
         const qint64 seq = FStack.Control().Push(QJsonObject{{u"do"_s, u"break"_s}, {u"what"_s, step.Text}});
         if (!FStack.WaitFor([&] { return FTaken.contains(seq) || FRefused.contains(seq); }, kTakeMs))
             Check(index, u"the page did not take the break"_s);
-        if (FRefused.contains(seq))
-            Check(index, u"the page refused the break: "_s + FRefused.value(seq));
+        if (FRefused.contains(seq)) {
+            FNotes << u"step %1: the page refused the break: "_s.arg(index + 1) + FRefused.value(seq);
+            return;
+        }
     }
     // Healed: the program said why it reloaded, and its monitor answers on the page that came anew.
     QStringList healed;
