@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -114,8 +115,16 @@ void TRobotStack::StartProgram(int timeoutMs)
     const QString programFolder = FOptions.Folder + u"/programa"_s;
     FProgram = std::make_unique<QProcess>();
     if (FOptions.ProgramOutput) {
-        FProgram->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Shown as it comes and kept in the log as well, where a run looks for the program's lines.
         FProgram->setStandardOutputFile(QProcess::nullDevice());
+        QProcess *program = FProgram.get();
+        connect(program, &QProcess::readyReadStandardError, program, [this, program] {
+            const QByteArray out = program->readAllStandardError();
+            std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
+            QFile log(ProgramLogFile());
+            if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+                log.write(out);
+        });
     } else {
         FProgram->setProcessChannelMode(QProcess::MergedChannels);
         FProgram->setStandardOutputFile(FOptions.Folder + u"/program.log"_s, QIODevice::Append);
@@ -204,6 +213,56 @@ bool TRobotStack::WaitFor(const std::function<bool()> &done, int timeoutMs)
     tick.start(10);
     loop.exec();
     return done();
+}
+
+int TRobotStack::KillRenderers()
+{
+    if (!FProgram || FGroup <= 0)
+        return 0;
+    struct TEngineProcess
+    {
+        pid_t Pid;
+        pid_t Parent;
+        QList<QByteArray> Args;
+    };
+    QList<TEngineProcess> group;
+    const QStringList pids = QDir(u"/proc"_s).entryList({u"[0-9]*"_s}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        QFile command(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: state, parent, process group.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(2).toLongLong() == FGroup)
+            group.append({static_cast<pid_t>(pid.toLongLong()),
+                          static_cast<pid_t>(fields.value(1).toLongLong()), command.readAll().split('\0')});
+    }
+    QSet<pid_t> zygotes;
+    for (const TEngineProcess &p : std::as_const(group)) {
+        if (p.Args.contains("--type=zygote"))
+            zygotes.insert(p.Pid);
+    }
+    int killed = 0;
+    for (const TEngineProcess &p : std::as_const(group)) {
+        // What the zygote forks is a renderer, though it keeps the zygote's command line.
+        if ((p.Args.contains("--type=renderer") || zygotes.contains(p.Parent)) && ::kill(p.Pid, SIGKILL) == 0)
+            ++killed;
+    }
+    return killed;
+}
+
+QString TRobotStack::ProgramOutputSince(qint64 &offset) const
+{
+    QFile log(ProgramLogFile());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset))
+        return {};
+    const QByteArray out = log.readAll();
+    // A line still being written comes whole with a later call.
+    const qsizetype end = out.lastIndexOf('\n') + 1;
+    offset += end;
+    return QString::fromUtf8(out.left(end));
 }
 
 QString TRobotStack::ProgramLogTail(int lines) const

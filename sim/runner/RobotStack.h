@@ -23,7 +23,7 @@ struct TStackOptions final
     QString ErpSeed;            // SQL run after the ERP schema; empty: the demo company
     QString Places;             // JSON of fixed address-service replies; empty: the demo gazetteer
     QStringList ProgramArgs;    // more program options (--clock, --simultaneos, ...)
-    bool ProgramOutput = false; // the program's output to this process's standard error
+    bool ProgramOutput = false; // the program's output also to this process's standard error
     QString PageQuery;          // more query parameters of the stand-in page (render=off, ...)
     QString Script;             // the automation script put beside the program; empty: sim/js.abr
 };
@@ -48,6 +48,8 @@ public:
     // Stops the program, closed through its window by SIGTERM (it must run with --headless) or
     // killed with its processes by SIGKILL, and starts it again on the same ERP and page server.
     void RestartProgram(bool kill, int timeoutMs = 180000);
+    // SIGKILL to the renderer processes of the program's engine; returns how many there were.
+    int KillRenderers();
     // Keeps events flowing until done() holds, the time is over, the program ended or Interrupt()
     // was called; returns done().
     bool WaitFor(const std::function<bool()> &done, int timeoutMs);
@@ -63,6 +65,8 @@ public:
     // The program's output so far, when it is not forwarded (for error messages).
     QString ProgramLogTail(int lines = 15) const;
     QString ProgramLogFile() const { return FOptions.Folder + QStringLiteral("/program.log"); }
+    // The program's whole output lines from byte offset of its log on; offset moves past them.
+    QString ProgramOutputSince(qint64 &offset) const;
 
     // Every page event; the stack watches the ones it needs first.
     std::function<void(const QJsonObject &event)> OnEvent;

@@ -49,6 +49,11 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
             Fail(fileName, where + u" restart must be \"graceful\" or \"kill\""_s);
         step.Kind = TScenarioStep::TKind::Restart;
         step.Kill = how == u"kill"_s;
+    } else if (o.contains(u"break"_s)) {
+        step.Kind = TScenarioStep::TKind::Break;
+        step.Text = o.value(u"break"_s).toString();
+        if (step.Text != u"monitor"_s && step.Text != u"wapi"_s && step.Text != u"renderer"_s)
+            Fail(fileName, where + u" break must be \"monitor\", \"wapi\" or \"renderer\""_s);
     } else if (o.contains(u"from"_s) || o.contains(u"company"_s)) {
         static const QRegularExpression digits(u"^[0-9]{8,20}$"_s);
         const bool company = o.contains(u"company"_s);
@@ -63,7 +68,10 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
         step.Text = o.value(u"text"_s).toString();
         step.Name = o.value(u"name"_s).toString();
     } else {
-        Fail(fileName, where + u" is none of {from, name, text}, {company, text}, {wait_ms}, {console} or {restart}"_s);
+        Fail(
+            fileName,
+            where +
+                u" is none of {from, name, text}, {company, text}, {wait_ms}, {console}, {restart} or {break}"_s);
     }
     return step;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // One step of a scenario: a customer writes, a person of the company writes in a customer's chat,
-// a pause, a line the page writes to its console, or the program is stopped (closed as by SIGTERM,
-// or killed with SIGKILL) and started again on the same ERP.
+// a pause, a line the page writes to its console, the program is stopped (closed as by SIGTERM,
+// or killed with SIGKILL) and started again on the same ERP, or its page is broken for it to heal.
 struct TScenarioStep final
 {
     enum class TKind
@@ -17,12 +17,13 @@ struct TScenarioStep final
         Wait,
         Console,
         Restart,
-        Company
+        Company,
+        Break
     };
     TKind Kind = TKind::Message;
     QString From; // digits of the customer's number (the chat the company writes in)
     QString Name; // the customer's push name
-    QString Text; // message body, or the console line as it is
+    QString Text; // message body, the console line as it is, or what Break breaks
     int WaitMs = 0;
     bool Kill = false; // Restart: SIGKILL rather than a graceful close
 };

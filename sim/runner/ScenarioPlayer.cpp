@@ -2,6 +2,7 @@
 
 #include "RobotStack.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cmath>
@@ -14,6 +15,9 @@ namespace {
 // How long the page may take to act on a step, and the robot to see a message.
 constexpr int kTakeMs = 15000;
 constexpr int kDeliverMs = 30000;
+// How long the robot may take to notice a broken page and reload it: three silent monitor rounds,
+// then the login and the script again.
+constexpr int kHealMs = 180000;
 
 QString Kind(const QString &type)
 {
@@ -63,7 +67,9 @@ void TScenarioPlayer::OnEvent(const QJsonObject &event)
         written.Kind = u"company"_s;
         written.Text = event.value(u"text"_s).toString();
         FReplies << written;
-    } else if (ev == u"console"_s) {
+    } else if (ev == u"monitor"_s) {
+        ++FMonitors;
+    } else if (ev == u"console"_s || ev == u"break"_s) {
         FTaken.insert(event.value(u"seq"_s).toInteger(), QString());
     } else if (ev == u"error"_s) {
         FRefused.insert(event.value(u"seq"_s).toInteger(), event.value(u"message"_s).toString());
@@ -136,6 +142,53 @@ void TScenarioPlayer::Company(const TScenarioStep &step, int index)
     Check(index, {});
 }
 
+void TScenarioPlayer::Break(const TScenarioStep &step, int index)
+{
+    TReply marca;
+    marca.Break = step.Text;
+    FReplies << marca;
+    qint64 logAt = QFileInfo(FStack.ProgramLogFile()).size();
+    const int monitors = FMonitors;
+    // Nothing broken, nothing to heal: the operator is told and the run goes on.
+    if (step.Text == u"renderer"_s) {
+        if (FStack.KillRenderers() == 0) {
+            Check(index, {});
+            FNotes << u"step %1: the program had no renderer process to kill"_s.arg(index + 1);
+            return;
+        }
+    } else {
+        const qint64 seq = FStack.Control().Push(QJsonObject{{u"do"_s, u"break"_s}, {u"what"_s, step.Text}});
+        if (!FStack.WaitFor([&] { return FTaken.contains(seq) || FRefused.contains(seq); }, kTakeMs))
+            Check(index, u"the page did not take the break"_s);
+        if (FRefused.contains(seq)) {
+            FNotes << u"step %1: the page refused the break: "_s.arg(index + 1) + FRefused.value(seq);
+            return;
+        }
+    }
+    // Healed: the program said why it reloaded, and its monitor answers on the page that came anew.
+    QStringList healed;
+    const bool done = FStack.WaitFor(
+        [&] {
+            const QStringList lines = FStack.ProgramOutputSince(logAt).split(u'\n');
+            for (const QString &line : lines) {
+                const qsizetype at = line.indexOf(u"Página recarregada: "_s);
+                if (at >= 0)
+                    healed << line.mid(at);
+            }
+            return !healed.isEmpty() && FMonitors > monitors;
+        },
+        kHealMs);
+    for (const QString &line : std::as_const(healed)) {
+        TReply log;
+        log.Log = line;
+        FReplies << log;
+    }
+    if (!done)
+        Check(index, u"the robot did not heal its page within %1 s"_s.arg(kHealMs / 1000));
+    Settle(FClock.elapsed());
+    Check(index, {});
+}
+
 void TScenarioPlayer::Play()
 {
     for (int i = 0; i < static_cast<int>(FScenario.Steps.size()); ++i) {
@@ -163,6 +216,9 @@ void TScenarioPlayer::Play()
         }
         case TScenarioStep::TKind::Company:
             Company(step, i);
+            break;
+        case TScenarioStep::TKind::Break:
+            Break(step, i);
             break;
         case TScenarioStep::TKind::Wait: {
             const qint64 until = FClock.elapsed() + step.WaitMs;

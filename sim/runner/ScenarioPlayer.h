@@ -22,6 +22,8 @@ struct TReply final
     QString File;
     qint64 Ms = -1;  // from the customer's latest message in that chat; -1 when there was none
     QString Restart; // not a message: the program was restarted here ("graceful" or "kill")
+    QString Break;   // not a message: the page was broken here ("monitor", "wapi", "renderer")
+    QString Log;     // not a message: the program's line on how it healed its page
 };
 
 // Plays a scenario's steps through the stand-in page of a running stack, waiting after each
@@ -47,6 +49,7 @@ private:
     void Message(const TScenarioStep &step, int index);
     void Console(const TScenarioStep &step, int index);
     void Company(const TScenarioStep &step, int index);
+    void Break(const TScenarioStep &step, int index);
     void Settle(qint64 since);
     void Check(int index, const QString &what);
 
@@ -60,4 +63,5 @@ private:
     QHash<qint64, QString> FRefused;    // action seq -> the page's reason
     QHash<QString, qint64> FDelivered;  // message id -> FClock time its console line was seen
     QHash<QString, double> FCustomerAt; // chat id -> page time of the customer's latest message
+    int FMonitors = 0;                  // pages on which the robot's monitor came up
 };

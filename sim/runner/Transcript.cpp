@@ -56,6 +56,10 @@ QByteArray TranscriptLine(const TReply &reply)
 {
     if (!reply.Restart.isEmpty())
         return "{\"restart\": " + Text(reply.Restart) + "}";
+    if (!reply.Break.isEmpty())
+        return "{\"break\": " + Text(reply.Break) + "}";
+    if (!reply.Log.isEmpty())
+        return "{\"log\": " + Text(reply.Log) + "}";
     return "{\"to\": " + Text(reply.To) + ", \"kind\": " + Text(reply.Kind) +
            ", \"text\": " + Text(reply.Text) + ", \"file\": " + Text(reply.File) +
            ", \"ms\": " + (reply.Ms >= 0 ? QByteArray::number(reply.Ms) : QByteArray("null")) + "}";

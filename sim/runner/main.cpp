@@ -128,9 +128,12 @@ int Run(const TOptions &options)
     stack.Stop();
     if (failure)
         std::rethrow_exception(failure);
-    const auto company = std::count_if(player.Replies().begin(), player.Replies().end(),
-                                       [](const TReply &reply) { return reply.Kind == u"company"_s; });
-    Say(u"done: %1 replies"_s.arg(player.Replies().size() - company));
+    // Neither the company's messages nor the marks of restarts and breaks.
+    const auto replies =
+        std::count_if(player.Replies().begin(), player.Replies().end(), [](const TReply &reply) {
+            return !reply.Kind.isEmpty() && reply.Kind != u"company"_s;
+        });
+    Say(u"done: %1 replies"_s.arg(replies));
     return 0;
 }
 

@@ -1,9 +1,9 @@
 // The control channel of the scenario runner and the benches: with ?control=<address>, the page
 // long-polls <address>control/actions for what the other end of the line does (customers writing,
-// a person of the company writing, console lines) and posts to <address>control/events everything
-// the runner needs to know: the page is up, the robot's monitor runs, each customer message taken,
-// reported to the robot and answered, with the page's own clock. Without the parameter this file
-// does nothing.
+// a person of the company writing, console lines, breaking the page) and posts to
+// <address>control/events everything the runner needs to know: the page is up, the robot's monitor
+// runs, each customer message taken, reported to the robot and answered, with the page's own clock.
+// Without the parameter this file does nothing.
 //
 // The page must come from the same origin as <address> (the runner serves it), since a page opened
 // from a file may not reach loopback addresses.
@@ -112,6 +112,13 @@
       } else if (action.do === 'console') {
         plainLog(String(action.text));
         emit({ ev: 'console', seq: action.seq, at: at });
+      } else if (action.do === 'break') {
+        // Two ways a page stops serving the robot without a word: the monitor falls silent, or the
+        // automation script's functions are gone.
+        if (action.what === 'monitor') window.stopMonitor();
+        else if (action.what === 'wapi') delete window.WAPI;
+        else throw new Error('unknown break ' + action.what);
+        emit({ ev: 'break', seq: action.seq, at: at });
       } else {
         throw new Error('unknown action ' + action.do);
       }

@@ -191,6 +191,46 @@ TEST_F(RunnerTest, ARequestAtTheRecipientStepSurvivesARestartOfTheProgramAndIsRe
     }
 }
 
+TEST_F(RunnerTest, APageBrokenThreeWaysIsHealedAndTheRequestGoesOnAtItsStep)
+{
+    const Resultado r = roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/heal.json")});
+
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+    // Each break: its mark, the one line of the reload, then her next answer answered at her step.
+    const struct
+    {
+        QString quebra;
+        QString causa;
+        QString resposta;
+    } casos[] = {
+        {u"monitor"_s, u"o monitor da página não escreve há "_s, naTela(MensagensBot::SolicitaBairro())},
+        {u"wapi"_s, u"as funções do script sumiram da página (window.WAPI)"_s,
+         u"Rua do Sol, 10 - Santo Antônio"_s},
+        {u"renderer"_s, u"o processo do navegador foi morto"_s, u"Consegui calcular a distância"_s},
+    };
+    auto l = r.linhas.begin();
+    for (const auto &caso : casos) {
+        l = std::find_if(l, r.linhas.end(), [](const QJsonObject &o) { return o.contains(u"break"_s); });
+        ASSERT_GE(r.linhas.end() - l, 3) << caso.quebra.toStdString() << '\n' << r.erro.toStdString();
+        EXPECT_EQ(l[0].value(u"break"_s).toString(), caso.quebra);
+        EXPECT_TRUE(l[1].value(u"log"_s).toString().startsWith(u"Página recarregada: "_s + caso.causa))
+            << l[1].value(u"log"_s).toString().toStdString();
+        EXPECT_TRUE(l[2].value(u"text"_s).toString().contains(caso.resposta))
+            << l[2].value(u"text"_s).toString().toStdString();
+        ++l;
+    }
+    const auto linhasCom = [&r](const QString &chave) {
+        return std::count_if(r.linhas.begin(), r.linhas.end(),
+                             [&chave](const QJsonObject &o) { return o.contains(chave); });
+    };
+    EXPECT_EQ(linhasCom(u"log"_s), 3);
+    // No greeting anew: the delivery's ten replies and its one row.
+    EXPECT_EQ(linhasCom(u"to"_s), 10);
+    ASSERT_TRUE(r.linhas.back().contains(u"rota"_s));
+    EXPECT_EQ(r.linhas.back().value(u"rota"_s).toObject().value(u"codigo"_s).toInt(), 1);
+    EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
+}
+
 TEST_F(RunnerTest, ConsoleLinesTheRobotCannotUseLeaveItServingTheNextCustomer)
 {
     QString enorme = uR"({"name":"getUnreadMessages","result":")"_s;
