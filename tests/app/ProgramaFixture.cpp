@@ -1,6 +1,7 @@
 #include "ProgramaFixture.h"
 
 #include "support/ErpProgramFolder.h"
+#include "support/WaitUntil.h"
 
 #include "services/funcoes.h"
 #include "browser/ConsoleBrowser.h"
@@ -88,18 +89,7 @@ void ProgramaTest::inicia(TOpcoesPrograma opcoes)
 
 bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
 {
-    if (condicao())
-        return true;
-    QEventLoop loop;
-    QTimer vez;
-    QObject::connect(&vez, &QTimer::timeout, &loop, [&] {
-        if (condicao())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    vez.start(20);
-    loop.exec();
-    return condicao();
+    return pakumo::test::waitUntil(condicao, ms);
 }
 
 QVariant ProgramaTest::naPagina(const QString &script)

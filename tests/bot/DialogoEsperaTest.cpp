@@ -15,14 +15,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-const QString EnderecoCadastrado = u"RUA DO SOL, 10, BOA VISTA, RECIFE"_s;
-const QString EnderecoBrasil = u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s;
-const QString CandidatosBrasil = u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9|"
-                                 u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s;
-const QString ListagemBrasil = u"1\uFE0F\u20E3 Av. Brasil, 500 - Pina, Recife - PE, 51011-000,\\n"
-                               u"2\uFE0F\u20E3 Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000,\\n"_s;
-const QString BoaViagem = u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil"_s;
-
 // Greeting to the delivery city prompt, pickup at the registered address.
 std::vector<Fala> AteCidadeEntrega()
 {

@@ -77,6 +77,19 @@ inline const QString ClienteDigita = QStringLiteral("558132221111@c.us");
 // A number that is no customer.
 inline const QString Desconhecido = QStringLiteral("5581911112222@c.us");
 
+// The registered customer's address, and the address search's two candidates for "Av. Brasil, 500"
+// (typed as EnderecoBrasil), as the search replies, as the robot lists them, and the second one chosen.
+inline const QString EnderecoCadastrado = QStringLiteral("RUA DO SOL, 10, BOA VISTA, RECIFE");
+inline const QString EnderecoBrasil = QStringLiteral("AV. BRASIL,500,BOA VIAGEM,RECIFE");
+inline const QString CandidatosBrasil =
+    QStringLiteral("Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9|"
+                   "Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9");
+inline const QString ListagemBrasil =
+    QString::fromUtf16(u"1\uFE0F\u20E3 Av. Brasil, 500 - Pina, Recife - PE, 51011-000,\\n"
+                       u"2\uFE0F\u20E3 Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000,\\n");
+inline const QString BoaViagem =
+    QStringLiteral("Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil");
+
 // The robot on a fresh ERP database: data module, manager and dialogue wired as the main window
 // wires them, the address service and Google on stub servers, the driver recorded.
 class DialogoTest : public ::testing::Test

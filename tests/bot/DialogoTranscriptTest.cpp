@@ -19,13 +19,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-const QString EnderecoCadastrado = u"RUA DO SOL, 10, BOA VISTA, RECIFE"_s;
-const QString CandidatosBrasil = u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9|"
-                                 u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s;
-const QString ListagemBrasil = u"1\uFE0F\u20E3 Av. Brasil, 500 - Pina, Recife - PE, 51011-000,\\n"
-                               u"2\uFE0F\u20E3 Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000,\\n"_s;
-const QString BoaViagem = u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil"_s;
-
 // From the greeting to the delivery street prompt with the registered address as pickup.
 std::vector<Fala> AteRuaEntrega()
 {

@@ -18,12 +18,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-const QString EnderecoCadastrado = u"RUA DO SOL, 10, BOA VISTA, RECIFE"_s;
-const QString EnderecoBrasil = u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s;
-const QString CandidatosBrasil = u"Av. Brasil, 500 - Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9|"
-                                 u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil#-8,1#-34,9"_s;
-const QString BoaViagem = u"Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-000, Brazil"_s;
-
 class RetomadaTest : public DialogoTest
 {
 protected:

@@ -3,6 +3,7 @@
 #include "ZaptoEngineFixture.h"
 
 #include "services/MessageBoxHook.h"
+#include "support/WaitUntil.h"
 #include "browser/ConsoleBrowser.h"
 #include "browser/FrmConsole.h"
 #include "browser/Zapto.h"
@@ -120,18 +121,7 @@ protected:
 
     static bool waitUntil(const std::function<bool()> &condition, int ms = kWaitMs)
     {
-        if (condition())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (condition())
-                loop.quit();
-        });
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        poll.start(20);
-        loop.exec();
-        return condition();
+        return pakumo::test::waitUntil(condition, ms);
     }
 
     // Runs a script in the console window's page and waits for its value.

@@ -1,5 +1,7 @@
 #include "browser/ZaptoWorkers.h"
 
+#include "support/WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -17,17 +19,7 @@ namespace {
 
 bool waitUntil(const std::function<bool()> &condition, int ms = 60000)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!condition())
-        loop.exec();
-    return condition();
+    return pakumo::test::waitUntil(condition, ms, 5);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/WaitUntil.h"
 #include "whatsapp/ConsoleMessage.h"
 
 #include <QEventLoop>
@@ -124,17 +125,7 @@ protected:
 
     bool waitUntil(const std::function<bool()> &condition, int ms = kWaitMs)
     {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (condition())
-                loop.quit();
-        });
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        poll.start(20);
-        if (!condition())
-            loop.exec();
-        return condition();
+        return pakumo::test::waitUntil(condition, ms);
     }
 
     // The index of the first console line at or after from that the driver reads as an answer of
