@@ -62,6 +62,13 @@ void TDialogo::EnviarMenu_Observacoes()
     const QString modo = Parametro(u"lisqueta_calculokm"_s);
     // Read now: while the distance is out, the parameter row may be reopened by others.
     const QString tempoColeta = Parametro(u"lisqueta_tempocoleta"_s);
+    if ((modo == u"R"_s || modo == u"G"_s) &&
+        !(pontoValido(c.LatOrigem, c.LngOrigem) && pontoValido(c.LatDestino, c.LngDestino))) {
+        // A missing point would price the run from coordinates 0: the company takes it instead.
+        RegistrarFalha(u"DISTANCIA SEM COORDENADAS"_s, u"EnviarMenu_Observacoes"_s);
+        EnviarMensagem(0, MensagensBot::FalhaDistancia(ContatoEmpresa()));
+        return;
+    }
     if (modo == u"R"_s) {
         MostrarObservacoes(
             FormatFloat(u"#,##0.00"_s, calcDistancia(c.LatOrigem, c.LngOrigem, c.LatDestino, c.LngDestino)),

@@ -1,5 +1,7 @@
 #include "bot/Dialogo.h"
 
+#include "bot/MensagensBot.h"
+#include "geo/Distance.h"
 #include "services/FormatSettings.h"
 #include "services/funcoes.h"
 
@@ -22,7 +24,10 @@ void TDialogo::TratarResposta()
             EnviarAvisoOpcaoInvalida();
         else if (normalizada == u"1"_s)
             EnviarMenu_solicitaRuaColeta();
-        else {
+        else if (!pontoValido(c.LatOrigem, c.LngOrigem)) {
+            // The registered address has no point to price from: the customer types it instead.
+            EnviarMenu_solicitaRuaColeta();
+        } else {
             c.EnderecoColeta = c.EnderecoCliente;
             EnviarMenu_solicitaRuaEntrega();
         }
@@ -111,6 +116,15 @@ void TDialogo::TratarCandidato(const QString &resposta, bool coleta)
     // Only numbers of listed candidates are taken; anything else is an answer we did not ask for.
     if (!cabe || n < 1 || n > conversaAtual->Listaendereco_aux.size()) {
         EnviarAvisoOpcaoInvalida();
+        return;
+    }
+    if (!lerCandidato(conversaAtual->Listaendereco_aux[n - 1])) {
+        // Only a list kept from an older version can hold such a candidate: never priced, asked again.
+        EnviarMensagem(coleta ? 10 : 13, MensagensBot::EnderecoNaoEncontrado());
+        if (coleta)
+            EnviarMenu_solicitaRuaColeta();
+        else
+            EnviarMenu_solicitaRuaEntrega();
         return;
     }
     configuracoordenadas(coleta ? u"O"_s : u"D"_s, n);

@@ -1,5 +1,6 @@
 #include "AddressSearch.h"
 
+#include "Distance.h"
 #include "GeoLogging.h"
 #include "GeoSettings.h"
 #include "HtmlBodyText.h"
@@ -37,11 +38,11 @@ QStringList candidatesOf(const THttpReply &reply)
     if (looksLikeHtml(reply.ContentType, text))
         text = htmlBodyText(text);
     text.remove(QStringLiteral("State of "), Qt::CaseInsensitive);
-    // Only candidates that configuracoordenadas can read (split the same way) are offered, so a
-    // number the customer picks always has its address and point.
+    // Only candidates that configuracoordenadas can read are offered, so a number the customer
+    // picks always has its address and a point that can be priced.
     QStringList candidates;
     for (const QString &candidate : SplitTokens(text, u"|")) {
-        if (SplitTokens(candidate, u"#").size() >= 3)
+        if (lerCandidato(candidate))
             candidates.append(candidate);
     }
     return candidates;
@@ -56,9 +57,12 @@ QString listaEnderecos(const QStringList &candidatos)
         const QString &candidato = candidatos[i - 1];
         if (candidato.isEmpty())
             continue;
-        // Up to before the blank that precedes "Brazil"; the comma stays.
+        // Up to before the blank that precedes "Brazil"; the comma stays. Services that do not end
+        // with the country show their whole address piece rather than a blank line.
         const qsizetype brazil = candidato.indexOf(QStringLiteral("Brazil"));
-        const QString endereco = brazil < 0 ? QString() : candidato.left(qMax<qsizetype>(0, brazil - 1));
+        QString endereco = brazil < 0 ? QString() : candidato.left(qMax<qsizetype>(0, brazil - 1));
+        if (endereco.trimmed().isEmpty())
+            endereco = SplitTokens(candidato, u"#").value(0).trimmed();
         listing += keycap(i) + u' ' + endereco + QStringLiteral("\\n");
     }
     return listing;

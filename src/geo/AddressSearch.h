@@ -9,9 +9,10 @@ class QObject;
 
 // Searches the typed address in the company's address-search service (below `site`, with the key
 // `chave`), replaces Listaendereco_aux by the candidates found ("address#latitude#longitude") and
-// returns their numbered listing: keycap, blank, the address up to before "Brazil", and the two
-// characters \n, for the first ten candidates. A candidate without its three "#" pieces is left
-// out. Never raises: when the service cannot be reached, does not answer in time or answers with an
+// returns their numbered listing: keycap, blank, the address up to before "Brazil" (the whole address
+// piece when that leaves nothing), and the two characters \n, for the first ten candidates. A
+// candidate that lerCandidato cannot read (pieces missing, blank address, coordinates unreadable,
+// out of range or both 0) is left out. Never raises: when the service cannot be reached, does not answer in time or answers with an
 // error status, the listing and the list are empty.
 // The list is only touched after the reply, so it may belong to a conversation that is busy.
 QString buscarPlaces(QStringList &Listaendereco_aux, const QString &endereco, const QString &site,

@@ -1,37 +1,58 @@
 #include "Distance.h"
 
-#include "services/FormatSettings.h"
 #include "services/PakumoError.h"
 #include "services/funcoes.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double coordinate(const QString &text)
+std::optional<double> lerCoordenada(const QString &texto)
 {
-    double value = 0;
-    return TryStrToFloat(text.trimmed(), value) ? value : 0;
+    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]{1,3}(?:[.,][0-9]+)?$"));
+    const QString numero = texto.trimmed();
+    if (!forma.match(numero).hasMatch())
+        return std::nullopt;
+    bool lido = false;
+    const double valor = QString(numero).replace(u',', u'.').toDouble(&lido);
+    if (!lido || !std::isfinite(valor))
+        return std::nullopt;
+    return valor;
 }
 
-} // namespace
+bool pontoValido(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90.0 &&
+           std::abs(longitude) <= 180.0 && !(latitude == 0.0 && longitude == 0.0);
+}
+
+std::optional<TEnderecoEscolhido> lerCandidato(const QString &candidato)
+{
+    const QStringList pieces = SplitTokens(candidato, u"#");
+    if (pieces.size() < 3)
+        return std::nullopt;
+    const std::optional<double> latitude = lerCoordenada(pieces[1]);
+    const std::optional<double> longitude = lerCoordenada(pieces[2]);
+    TEnderecoEscolhido escolhido;
+    escolhido.Endereco = pieces[0].trimmed();
+    if (escolhido.Endereco.isEmpty() || !latitude || !longitude || !pontoValido(*latitude, *longitude))
+        return std::nullopt;
+    escolhido.Latitude = *latitude;
+    escolhido.Longitude = *longitude;
+    return escolhido;
+}
 
 TEnderecoEscolhido configuracoordenadas(const QString &origem_destino, int indice,
                                         const QStringList &Listaendereco_aux)
 {
     if (indice < 1 || indice > Listaendereco_aux.size())
         throw EPakumoError(QStringLiteral("List index out of bounds (%1)").arg(indice - 1));
-    const QStringList pieces = SplitTokens(Listaendereco_aux[indice - 1], u"#");
-    if (pieces.size() < 3)
-        throw EPakumoError(QStringLiteral("List index out of bounds (%1)").arg(pieces.size()));
-
-    TEnderecoEscolhido escolhido;
-    escolhido.Coleta = origem_destino == u"O";
-    escolhido.Endereco = pieces[0].trimmed();
-    escolhido.Latitude = coordinate(pieces[1]);
-    escolhido.Longitude = coordinate(pieces[2]);
-    return escolhido;
+    std::optional<TEnderecoEscolhido> escolhido = lerCandidato(Listaendereco_aux[indice - 1]);
+    if (!escolhido)
+        throw EPakumoError(QStringLiteral("Unreadable address candidate (%1)").arg(indice));
+    escolhido->Coleta = origem_destino == u"O";
+    return *escolhido;
 }
 
 double calcDistancia(double LatIni, double LonIni, double LatFim, double LonFim)

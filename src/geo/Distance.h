@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -17,10 +18,22 @@ struct TEnderecoEscolhido final
     double Longitude = 0;
 };
 
-// Candidate `indice` (from 1) of Listaendereco_aux, "address#latitude#longitude", for the pickup
-// when origem_destino is "O", otherwise for the delivery. Coordinates are read with the system's
-// decimal separator; one that does not read is 0. Raises EPakumoError when there is no such
-// candidate or it has fewer than three pieces.
+// One coordinate in decimal degrees as address services write it: optional sign, digits, and
+// either "." or "," before the decimals (never a thousands separator). Nothing when it does not read.
+std::optional<double> lerCoordenada(const QString &texto);
+
+// A point that can be priced: both coordinates finite and in range, and not the (0, 0) that an
+// unread or missing coordinate leaves behind.
+bool pontoValido(double latitude, double longitude);
+
+// A candidate "address#latitude#longitude" read whole: the address piece without surrounding blanks
+// and both coordinates. Nothing when a piece is missing, the address is blank or the point is not
+// valid, so such a candidate is never offered or priced.
+std::optional<TEnderecoEscolhido> lerCandidato(const QString &candidato);
+
+// Candidate `indice` (from 1) of Listaendereco_aux, for the pickup when origem_destino is "O",
+// otherwise for the delivery. Raises EPakumoError when there is no such candidate or it cannot be
+// read as lerCandidato reads it.
 TEnderecoEscolhido configuracoordenadas(const QString &origem_destino, int indice,
                                         const QStringList &Listaendereco_aux);
 

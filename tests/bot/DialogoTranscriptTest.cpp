@@ -311,14 +311,26 @@ TEST_F(DialogoTest, AddressNotFoundAsksForTheSameStreetAgain)
     EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 0);
 }
 
+// Pickup candidates for "Rua Nova, 200, Centro, Olinda"; the first one is (-8.01, -34.85).
+std::vector<Fala> EnderecoColetaOlinda()
+{
+    return {{u"rua nova"_s, {M::SolicitaNumero()}},
+            {u"200"_s, {M::SolicitaBairro()}},
+            {u"centro"_s, {M::SolicitaCidade()}},
+            {u"olinda"_s, {M::CandidatosColeta(u"1\uFE0F\u20E3 Rua Nova, 200 - Centro, Olinda - PE,\\n"_s)}},
+            {u"1"_s, {M::SolicitaRuaEntrega()}}};
+}
+
 TEST_F(DialogoTest, CustomerWhoTypesTheValue)
 {
     candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s, CandidatosBrasil);
-    // No registered coordinates: the pickup is (0, 0), 3,970.88 km from Boa Viagem.
+    candidatos(u"RUA NOVA,200,CENTRO,OLINDA"_s, u"Rua Nova, 200 - Centro, Olinda - PE, Brazil#-8.01#-34.85"_s);
+    // The registered address has no point to price from, so keeping it asks for the pickup street.
     conversa({{u"oi"_s, {M::Menu_Principal(u"MERCADO AZUL"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s)}},
               {u"1"_s, {M::EnderecoColeta(u", , , "_s)}},
-              {u"2"_s, {M::SolicitaRuaEntrega()}}},
+              {u"2"_s, {M::SolicitaRuaColeta()}}},
              ClienteDigita);
+    conversa(EnderecoColetaOlinda(), ClienteDigita);
     conversa(EnderecoEntregaBrasil(), ClienteDigita);
     conversa({{u"2"_s, {M::Responsavel()}},
               {u"Zé"_s, {M::SolicitaValorEntrega()}},
@@ -326,13 +338,53 @@ TEST_F(DialogoTest, CustomerWhoTypesTheValue)
               {u"0"_s, {esperado::Invalida()}},
               {u"dez"_s, {esperado::Invalida()}},
               {u"-3"_s, {esperado::Invalida()}},
-              {u"15,5"_s, {M::Observacoes(u"3.970,88"_s, false, 15.5, u"30"_s)}},
-              {u"ok"_s, {M::Resumo({1, u"ZE"_s, 15.5, u"30"_s, u", , , "_s, BoaViagem, {}, {}})}}},
+              {u"15,5"_s, {M::Observacoes(u"11,42"_s, false, 15.5, u"30"_s)}},
+              {u"ok"_s,
+               {M::Resumo({1, u"ZE"_s, 15.5, u"30"_s, u"Rua Nova, 200 - Centro, Olinda - PE, Brazil"_s, BoaViagem,
+                           {}, {}})}}},
              ClienteDigita);
     EXPECT_EQ(
-        escalar(u"select concat_ws('|', cliente, valor, total, km, observacao, forma_pagto) from rota"_s)
+        escalar(u"select concat_ws('|', cliente, valor, total, km, observacao, forma_pagto, lat_coleta, "
+                "long_coleta) from rota"_s)
             .toString(),
-        u"43|15.50|15.50|3970.88|NÃO INFORMADO|1"_s);
+        u"43|15.50|15.50|11.42|NÃO INFORMADO|1|-8.01|-34.85"_s);
+}
+
+TEST_F(DialogoTest, AnAddressReplyWithDecimalPointsIsShownAndPricedFromItsPoint)
+{
+    candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s,
+               u"Zero, Brazil#0#0|Rua da Aurora, 100 - Boa Vista, Recife - PE#-8.0630#-34.8711|"_s);
+    conversa(AteRuaEntrega());
+    conversa({{u"Av. Brasil"_s, {M::SolicitaNumero()}},
+              {u"500"_s, {M::SolicitaBairro()}},
+              {u"boa viagem"_s, {M::SolicitaCidade()}},
+              {u"recife"_s,
+               {M::CandidatosEntrega(u"1\uFE0F\u20E3 Rua da Aurora, 100 - Boa Vista, Recife - PE\\n"_s)}},
+              {u"1"_s, {M::Responsavel()}},
+              {u"Ana"_s, {M::Observacoes(u"7,69"_s, true, 15.0, u"30"_s)}}});
+    EXPECT_DOUBLE_EQ(conversaDe()->LatDestino, -8.063);
+    EXPECT_DOUBLE_EQ(conversaDe()->LngDestino, -34.8711);
+}
+
+TEST_F(DialogoTest, NothingIsPricedFromAMissingPoint)
+{
+    // A conversation whose points were lost (a list kept from an older version, a restored row):
+    // neither the stale candidate nor the missing point is priced.
+    candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s, CandidatosBrasil);
+    conversa(AteRuaEntrega());
+    conversa(EnderecoEntregaBrasil());
+    conversaDe()->Listaendereco_aux = QStringList{u"Antigo, Brazil#0#0"_s};
+    conversa({{u"1"_s, {M::EnderecoNaoEncontrado(), M::SolicitaRuaEntrega()}}});
+    EXPECT_EQ(conversaDe()->Etapa, 13);
+
+    conversa(EnderecoEntregaBrasil());
+    conversa({{u"2"_s, {M::Responsavel()}}});
+    conversaDe()->LatOrigem = 0;
+    conversaDe()->LngOrigem = 0;
+    conversa({{u"Ana"_s, {M::FalhaDistancia(esperado::Contato())}}});
+    EXPECT_EQ(conversaDe()->Etapa, 0);
+    EXPECT_TRUE(log.filter(u"DISTANCIA SEM COORDENADAS"_s).size() == 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 0);
 }
 
 TEST_F(DialogoTest, DistanceModes)

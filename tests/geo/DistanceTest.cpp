@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -47,60 +48,79 @@ TEST(CalcDistancia, NearlyIdenticalPointsNeverGiveNaN)
     }
 }
 
-const QStringList Candidatos = {
-    QStringLiteral("Rua A, 1 - Centro#-8,05#-34,88"),
-    QStringLiteral("Rua B, 2 - Boa Vista#-8,06#-34,89"),
-    QStringLiteral("  Rua C, 3 - Derby  #  -8,1 # -34,9 "),
-    QStringLiteral("Rua D, 4#norte#-34,9"),
-    QStringLiteral("Rua E, 5#-8.07#-34.87"),
-};
-
-struct EscolhaCase
+TEST(LerCandidato, ReadsEitherDecimalSeparatorAndRefusesWhatCannotBePriced)
 {
-    QChar decimal;
-    QString origemDestino;
-    int indice;
-    bool coleta;
-    QString endereco;
-    double latitude, longitude;
-};
-
-TEST(Configuracoordenadas, TakesTheChosenCandidateWithTheSystemDecimalSeparator)
-{
-    const EscolhaCase cases[] = {
-        {u',', QStringLiteral("O"), 2, true, QStringLiteral("Rua B, 2 - Boa Vista"), -8.06, -34.89},
-        {u',', QStringLiteral("D"), 1, false, QStringLiteral("Rua A, 1 - Centro"), -8.05, -34.88},
-        {u',', QStringLiteral("o"), 1, false, QStringLiteral("Rua A, 1 - Centro"), -8.05, -34.88},
-        {u',', QStringLiteral("O"), 3, true, QStringLiteral("Rua C, 3 - Derby"), -8.1, -34.9},
-        {u',', QStringLiteral("O"), 4, true, QStringLiteral("Rua D, 4"), 0, -34.9},
-        {u',', QStringLiteral("D"), 5, false, QStringLiteral("Rua E, 5"), 0, 0},
-        {u'.', QStringLiteral("O"), 2, true, QStringLiteral("Rua B, 2 - Boa Vista"), 0, 0},
-        {u'.', QStringLiteral("D"), 5, false, QStringLiteral("Rua E, 5"), -8.07, -34.87},
+    struct Case
+    {
+        const char *candidato;
+        bool lido;
+        const char *endereco;
+        double latitude, longitude;
     };
-    for (const EscolhaCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "separator " << c.decimal.toLatin1() << ", "
-                                        << c.origemDestino.toStdString() << ", " << c.indice);
-        TFormatSettings settings;
-        settings.DecimalSeparator = c.decimal;
-        settings.ThousandSeparator = c.decimal == u',' ? u'.' : u',';
-        TFormatSettingsOverride format(settings);
-
-        const TEnderecoEscolhido escolhido = configuracoordenadas(c.origemDestino, c.indice, Candidatos);
-        EXPECT_EQ(escolhido.Coleta, c.coleta);
-        EXPECT_EQ(escolhido.Endereco, c.endereco);
-        EXPECT_DOUBLE_EQ(escolhido.Latitude, c.latitude);
-        EXPECT_DOUBLE_EQ(escolhido.Longitude, c.longitude);
+    const Case cases[] = {
+        {"Rua A, 1 - Centro#-8,05#-34,88", true, "Rua A, 1 - Centro", -8.05, -34.88},
+        {"Rua da Aurora, 100 - Boa Vista, Recife - PE#-8.0630#-34.8711", true,
+         "Rua da Aurora, 100 - Boa Vista, Recife - PE", -8.063, -34.8711},
+        {"  Rua C, 3 - Derby  #  -8,1 # -34,9 ", true, "Rua C, 3 - Derby", -8.1, -34.9},
+        {"Equador#0#-34.9", true, "Equador", 0, -34.9},
+        {"Polo#+90#180", true, "Polo", 90, 180},
+        {"Rua D, 4#norte#-34,9", false, "", 0, 0},
+        {"Rua E#-8,05", false, "", 0, 0},
+        {"#-8,05#-34,88", false, "", 0, 0},
+        {"Zero#0#0", false, "", 0, 0},
+        {"Zero#0,0#-0.0", false, "", 0, 0},
+        {"Norte#90.0001#1", false, "", 0, 0},
+        {"Leste#1#-180.5", false, "", 0, 0},
+        {"Milhar#1.000,5#1", false, "", 0, 0},
+        {"Dois pontos#-8.06.1#-34", false, "", 0, 0},
+        {"Expoente#-8e1#-34", false, "", 0, 0},
+        {"Vazio#-8#", false, "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.candidato);
+        const std::optional<TEnderecoEscolhido> lido = lerCandidato(QString::fromUtf8(c.candidato));
+        ASSERT_EQ(lido.has_value(), c.lido);
+        if (!lido)
+            continue;
+        EXPECT_EQ(lido->Endereco, QString::fromUtf8(c.endereco));
+        EXPECT_DOUBLE_EQ(lido->Latitude, c.latitude);
+        EXPECT_DOUBLE_EQ(lido->Longitude, c.longitude);
     }
 }
 
-TEST(Configuracoordenadas, MissingCandidateOrPiecesRaise)
+TEST(Configuracoordenadas, TakesTheChosenCandidateWhateverTheSystemDecimalSeparator)
 {
-    const QStringList curtos = {QStringLiteral("Rua A#-8,05"), QStringLiteral("Rua B")};
-    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 0, Candidatos), EPakumoError);
-    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 6, Candidatos), EPakumoError);
+    const QStringList candidatos = {QStringLiteral("Rua A, 1 - Centro#-8,05#-34,88"),
+                                    QStringLiteral("Rua B, 2 - Boa Vista#-8.06#-34.89")};
+    for (const QChar decimal : {QChar(u','), QChar(u'.')}) {
+        SCOPED_TRACE(decimal.toLatin1());
+        TFormatSettings settings;
+        settings.DecimalSeparator = decimal;
+        settings.ThousandSeparator = decimal == u',' ? u'.' : u',';
+        TFormatSettingsOverride format(settings);
+
+        const TEnderecoEscolhido coleta = configuracoordenadas(QStringLiteral("O"), 2, candidatos);
+        EXPECT_TRUE(coleta.Coleta);
+        EXPECT_EQ(coleta.Endereco, QStringLiteral("Rua B, 2 - Boa Vista"));
+        EXPECT_DOUBLE_EQ(coleta.Latitude, -8.06);
+        EXPECT_DOUBLE_EQ(coleta.Longitude, -34.89);
+        const TEnderecoEscolhido entrega = configuracoordenadas(QStringLiteral("o"), 1, candidatos);
+        EXPECT_FALSE(entrega.Coleta);
+        EXPECT_DOUBLE_EQ(entrega.Latitude, -8.05);
+        EXPECT_DOUBLE_EQ(entrega.Longitude, -34.88);
+    }
+}
+
+TEST(Configuracoordenadas, MissingOrUnreadableCandidateRaises)
+{
+    const QStringList candidatos = {QStringLiteral("Rua A, 1 - Centro#-8,05#-34,88")};
+    const QStringList ruins = {QStringLiteral("Rua A#-8,05"), QStringLiteral("Rua B#0#0"),
+                               QStringLiteral("Rua C#norte#-34,9")};
+    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 0, candidatos), EPakumoError);
+    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 2, candidatos), EPakumoError);
     EXPECT_THROW(configuracoordenadas(QStringLiteral("D"), 1, {}), EPakumoError);
-    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 1, curtos), EPakumoError);
-    EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), 2, curtos), EPakumoError);
+    for (int i = 1; i <= ruins.size(); ++i)
+        EXPECT_THROW(configuracoordenadas(QStringLiteral("O"), i, ruins), EPakumoError) << i;
 }
 
 } // namespace
