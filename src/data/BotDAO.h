@@ -97,6 +97,9 @@ public:
     TMemTable cdsitemsroteirizacao;
     TMemTable cdsdistancias;
 
+    // The robot's own tables and columns ("table" or "table.column") that the ERP does not have yet.
+    QStringList AdicoesQueFaltam();
+
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
@@ -104,6 +107,7 @@ private:
     void ConectarPeloPerfil(const QString &servidorLogado);
     void CalcularHorario();
     void AtualizarEsquema();
+    bool ExisteNoEsquema(const QString &tabela, const QString &coluna);
     QByteArray LerImagem(const QString &sql);
     void GravarImagem(const QString &sql, const QByteArray &imagem);
 

@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "support/MessageCapture.h"
 
 #include "data/ServerProfile.h"
 #include "services/PakumoError.h"
@@ -95,12 +96,28 @@ TEST_F(DataModuleTest, ReopeningTheParameterRowAppliesChangesAtOnce)
               QStringLiteral("nova"));
 }
 
-TEST_F(DataModuleTest, SecondStartLeavesTheSchemaAsItWas)
+TEST_F(DataModuleTest, SecondStartLeavesTheSchemaAsItWasAndSaysNothing)
 {
     const QStringList afterFirst = schemaOf(db);
-    start().reset();
+    EXPECT_TRUE(dao().AdicoesQueFaltam().isEmpty());
+    {
+        ScopedMessageCapture mensagens;
+        start().reset();
+        EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition")), 0) << mensagens.All().join(u'\n').toStdString();
+    }
     EXPECT_EQ(schemaOf(db), afterFirst);
     EXPECT_TRUE(boxes.Texts().isEmpty());
+
+    // What went missing is found and added again, and only that is logged.
+    db.exec(QStringLiteral("alter table pedido drop column id_conversa"));
+    db.exec(QStringLiteral("drop table tbl_conversa_pausa"));
+    EXPECT_EQ(dao().AdicoesQueFaltam(),
+              (QStringList{QStringLiteral("pedido.id_conversa"), QStringLiteral("tbl_conversa_pausa")}));
+    ScopedMessageCapture mensagens;
+    start().reset();
+    EXPECT_EQ(schemaOf(db), afterFirst);
+    EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition made")), 2);
+    EXPECT_EQ(mensagens.Containing(QStringLiteral("refused")), 0);
 }
 
 TEST(DataModuleStartUp, MissingParameterRowGivesMidnightHours)
