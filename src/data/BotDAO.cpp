@@ -8,6 +8,8 @@
 #include "services/funcoes.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -53,34 +55,98 @@ QString TBotDAO::IniFileName() const
 void TBotDAO::DataModuleCreate()
 {
     _versao = VersaoExe();
+    Conectar(true);
+    if (FFalhaInicio)
+        ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") + FFalhaInicio.Texto);
+    AtualizarEsquema();
+}
 
+bool TBotDAO::Reconectar()
+{
+    Conectar(false);
+    if (FFalhaInicio)
+        return false;
+    AtualizarEsquema();
+    return true;
+}
+
+void TBotDAO::Conectar(bool verificarVersao)
+{
+    FFalhaInicio = {};
+    const auto falha = [this](TFalhaErp tipo, const QString &texto) {
+        FFalhaInicio = {tipo, texto};
+        qCWarning(lcData).noquote() << "ERP start-up failed:" << texto;
+    };
+
+    const QString ini = IniFileName();
+    FIniLido = QFileInfo(ini).isFile();
+    if (!FIniLido) {
+        falha(TFalhaErp::Configuracao,
+              QStringLiteral("Arquivo %1 não encontrado. Ele deve ter a seção [SERVIDOR] com SERVIDOR "
+                             "LOGADO=<nome do perfil do servidor, o arquivo <nome>.CFG na mesma pasta>.")
+                  .arg(QDir::toNativeSeparators(ini)));
+        return;
+    }
     QString servidorLogado;
     {
-        const TIniFile ini(IniFileName());
-        servidorLogado = ini.ReadString(QStringLiteral("SERVIDOR"), QStringLiteral("SERVIDOR LOGADO"));
-        _CNPJ = ini.ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CNPJ"));
-        impressora4 = ini.ReadString(QStringLiteral("IMPRESSORAS"), QStringLiteral("OUTRAS4"));
-        tipoimpressora4 = ini.ReadString(QStringLiteral("IMPRESSORAS"), QStringLiteral("TIPO4"));
+        const TIniFile arquivo(ini);
+        servidorLogado = arquivo.ReadString(QStringLiteral("SERVIDOR"), QStringLiteral("SERVIDOR LOGADO"));
+        _CNPJ = arquivo.ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CNPJ"));
+        impressora4 = arquivo.ReadString(QStringLiteral("IMPRESSORAS"), QStringLiteral("OUTRAS4"));
+        tipoimpressora4 = arquivo.ReadString(QStringLiteral("IMPRESSORAS"), QStringLiteral("TIPO4"));
+    }
+    if (servidorLogado.trimmed().isEmpty()) {
+        falha(TFalhaErp::Configuracao,
+              QStringLiteral("%1 não diz o perfil do servidor: falta SERVIDOR LOGADO=<nome> na seção "
+                             "[SERVIDOR] (o perfil é o arquivo <nome>.CFG na mesma pasta).")
+                  .arg(QDir::toNativeSeparators(ini)));
+        return;
     }
 
     try {
-        if (!_CNPJ.isEmpty() && FAtualizaVersao)
+        if (verificarVersao && !_CNPJ.isEmpty() && FAtualizaVersao)
             FAtualizaVersao(*this, _CNPJ);
+    } catch (const std::exception &e) {
+        // The update check's own failure: the robot starts all the same.
+        qCWarning(lcData) << "update check failed:" << e.what();
+    }
+
+    const QString perfil = FProgramDir + QLatin1Char('/') + servidorLogado + QStringLiteral(".CFG");
+    try {
         ConectarPeloPerfil(servidorLogado);
+    } catch (const std::exception &e) {
+        falha(TFalhaErp::Configuracao,
+              QStringLiteral("Perfil do servidor %1 (SERVIDOR LOGADO=%2 em ERP.INI) não pode ser usado: %3. "
+                             "Ele deve ter sete linhas: banco na linha 2, servidor na 3, usuário na 4, senha "
+                             "na 5 e porta na 6.")
+                  .arg(QDir::toNativeSeparators(perfil), servidorLogado, QString::fromUtf8(e.what())));
+        return;
+    }
+
+    const TDAOConnectionSettings conexao = con.Settings();
+    const QString onde = QStringLiteral("%1:%2 (usuário %3, banco %4)")
+                             .arg(conexao.HostName)
+                             .arg(conexao.Port)
+                             .arg(conexao.User, conexao.Database);
+    try {
         qparametros.Close();
         qparametros.Open();
         _CNPJ = qparametros.FieldByName(QStringLiteral("cnpj")).AsString();
         CalcularHorario();
+    } catch (const EDAOInacessivel &e) {
+        falha(TFalhaErp::Inalcancavel,
+              QStringLiteral("ERP inacessível em %1: %2").arg(onde, QString::fromUtf8(e.what())));
     } catch (const std::exception &e) {
-        ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") +
-                    QString::fromUtf8(e.what()));
+        falha(TFalhaErp::Configuracao,
+              QStringLiteral("O ERP em %1 recusou: %2").arg(onde, QString::fromUtf8(e.what())));
     }
-
-    AtualizarEsquema();
 }
 
 void TBotDAO::DataModuleDestroy()
 {
+    // Never creates ERP.INI: a file holding only the CNPJ would hide the missing set-up.
+    if (!FIniLido || !QFileInfo(IniFileName()).isFile())
+        return;
     try {
         TIniFile(IniFileName()).WriteString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CNPJ"), _CNPJ);
     } catch (const std::exception &e) {

@@ -27,9 +27,26 @@ struct TBotDAOOptions final
     std::function<void(TBotDAO &dao, const QString &cnpj)> AtualizaVersao;
 };
 
+// Why the data module's start-up could not reach the ERP. A wrong set-up needs a person; an ERP that
+// does not answer (yet) is worth trying again.
+enum class TFalhaErp
+{
+    Nenhuma,
+    Configuracao, // ERP.INI, the server profile or the ERP's answer (access, database, columns)
+    Inalcancavel, // refused, timed out, unknown host, connection lost
+};
+
+struct TFalhaInicio final
+{
+    TFalhaErp Tipo = TFalhaErp::Nenhuma;
+    // What is wrong, naming the file, setting or server and what it must hold (Portuguese).
+    QString Texto;
+    explicit operator bool() const { return Tipo != TFalhaErp::Nenhuma; }
+};
+
 // The data module: ERP.INI and the server profile, the ERP connection, the company parameter row,
 // the schema additions and every data operation of the robot. Created once at program start; its
-// start-up never stops the program (a failure ends in one message box).
+// start-up never stops the program (a failure ends in one message box and is kept in FalhaInicio).
 class TBotDAO final
 {
 public:
@@ -41,6 +58,12 @@ public:
 
     const QString &ProgramDir() const { return FProgramDir; }
     QString IniFileName() const;
+
+    // How the last start-up (or Reconectar) ended.
+    const TFalhaInicio &FalhaInicio() const { return FFalhaInicio; }
+    // Runs the start-up's connection again (ERP.INI and the profile read anew, the parameter row,
+    // the schema additions), without message box or update check; true when the ERP now answers.
+    bool Reconectar();
 
     // Reopens the parameter row and derives the business hours from it again.
     void ReabrirParametros();
@@ -105,6 +128,9 @@ private:
     void DataModuleDestroy();
     void qparametrosBeforeOpen(TDAOQuery &query);
     void ConectarPeloPerfil(const QString &servidorLogado);
+    // Reads ERP.INI, connects through the profile it names and opens the parameter row; the
+    // failure, if any, is kept in FFalhaInicio.
+    void Conectar(bool verificarVersao);
     void CalcularHorario();
     void AtualizarEsquema();
     bool ExisteNoEsquema(const QString &tabela, const QString &coluna);
@@ -112,5 +138,7 @@ private:
     void GravarImagem(const QString &sql, const QByteArray &imagem);
 
     QString FProgramDir;
+    TFalhaInicio FFalhaInicio;
+    bool FIniLido = false; // ERP.INI was there: only then is the CNPJ written back
     std::function<void(TBotDAO &, const QString &)> FAtualizaVersao;
 };

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 
 using namespace pakumo::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -134,43 +135,64 @@ TEST(DataModuleStartUp, MissingParameterRowGivesMidnightHours)
     EXPECT_EQ(dao.qparametros.FieldByName(QStringLiteral("fantasia")).AsString(), QString());
 }
 
-TEST(DataModuleStartUp, FailureShowsOneMessageAndStartUpGoesOn)
+TEST(DataModuleStartUp, FailureShowsOneMessageNamingItsCauseAndStartUpGoesOn)
 {
     struct Case
     {
         const char *name;
         std::function<void(ProgramFolder &, ProfileValues &, const TestDatabase &)> prepare;
-        QString expectedInMessage;
+        QStringList expectedInMessage;
+        TFalhaErp tipo;
     };
     const std::vector<Case> cases{
+        {"missing ERP.INI",
+         [](ProgramFolder &f, ProfileValues &, const TestDatabase &) { QFile::remove(f.file(u"ERP.INI"_s)); },
+         {u"ERP.INI não encontrado"_s, u"SERVIDOR LOGADO"_s},
+         TFalhaErp::Configuracao},
+        {"no profile named",
+         [](ProgramFolder &f, ProfileValues &, const TestDatabase &) {
+             f.writeRaw(u"ERP.INI"_s, "[SERVIDOR]\r\nSERVIDOR LOGADO=\r\n[ATUALIZADOR]\r\nCNPJ=11.111.111/0001-11\r\n");
+         },
+         {u"falta SERVIDOR LOGADO"_s},
+         TFalhaErp::Configuracao},
         {"missing profile",
          [](ProgramFolder &f, ProfileValues &, const TestDatabase &) {
              f.writeIni(QStringLiteral("OUTRA"), QStringLiteral("11.111.111/0001-11"));
          },
-         QStringLiteral("OUTRA.CFG")},
+         {QStringLiteral("OUTRA.CFG"), u"SERVIDOR LOGADO=OUTRA"_s},
+         TFalhaErp::Configuracao},
         {"profile of six lines",
          [](ProgramFolder &f, ProfileValues &, const TestDatabase &) {
              f.writeRaw(QStringLiteral("LOJA.CFG"), QByteArray("1\n2\n3\n4\n5\n6\n"));
          },
-         QStringLiteral("(6)")},
+         {QStringLiteral("(6)"), u"sete linhas"_s},
+         TFalhaErp::Configuracao},
         {"port not a number",
          [](ProgramFolder &, ProfileValues &v, const TestDatabase &) { v.port = QStringLiteral("33o6"); },
-         QStringLiteral("33o6")},
+         {QStringLiteral("33o6")},
+         TFalhaErp::Configuracao},
         {"wrong password",
          [](ProgramFolder &, ProfileValues &v, const TestDatabase &) {
              v.password = QStringLiteral("errada");
          },
-         QStringLiteral("Access denied")},
+         {QStringLiteral("Access denied"), u"recusou"_s},
+         TFalhaErp::Configuracao},
+        {"unknown database",
+         [](ProgramFolder &, ProfileValues &v, const TestDatabase &) { v.database = u"nao_existe"_s; },
+         {u"nao_existe"_s, u"recusou"_s},
+         TFalhaErp::Configuracao},
         {"no server on the port",
          [](ProgramFolder &, ProfileValues &v, const TestDatabase &) {
              v.port = QString::number(closedPort());
          },
-         QStringLiteral("127.0.0.1")},
+         {u"ERP inacessível em 127.0.0.1:"_s},
+         TFalhaErp::Inalcancavel},
         {"column missing in parametros",
          [](ProgramFolder &, ProfileValues &, const TestDatabase &d) {
              d.exec(QStringLiteral("alter table parametros drop column google_chave"));
          },
-         QStringLiteral("google_chave")},
+         {QStringLiteral("google_chave")},
+         TFalhaErp::Configuracao},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,22 +205,59 @@ TEST(DataModuleStartUp, FailureShowsOneMessageAndStartUpGoesOn)
         c.prepare(folder, values, db);
         if (!QFile::exists(folder.file(QStringLiteral("LOJA.CFG"))))
             folder.writeProfile(QStringLiteral("LOJA"), values);
+        const bool comIni = QFile::exists(folder.file(u"ERP.INI"_s));
 
         auto dao = std::make_unique<TBotDAO>(TBotDAOOptions{folder.path(), {}});
         ASSERT_EQ(boxes.Texts().size(), 1);
         const QString text = boxes.Texts().constFirst();
         EXPECT_TRUE(text.startsWith(kFalhaBanco)) << text.toStdString();
-        EXPECT_TRUE(text.mid(kFalhaBanco.size()).contains(c.expectedInMessage)) << text.toStdString();
+        for (const QString &parte : c.expectedInMessage)
+            EXPECT_TRUE(text.mid(kFalhaBanco.size()).contains(parte)) << text.toStdString();
+        // A database failure is not followed by talk of anything else.
+        EXPECT_FALSE(text.contains(u"Google"_s)) << text.toStdString();
+        EXPECT_EQ(dao->FalhaInicio().Tipo, c.tipo);
+        EXPECT_EQ(kFalhaBanco + dao->FalhaInicio().Texto, text);
         EXPECT_EQ(dao->horario_atendimento, QString());
-        // Start-up went on: the CNPJ of ERP.INI is kept and written back at the end.
+        // Start-up went on: the CNPJ of ERP.INI is kept and written back at the end; a missing
+        // ERP.INI is never created.
         dao.reset();
-        EXPECT_TRUE(
-            folder.readFile(QStringLiteral("ERP.INI")).contains(QStringLiteral("CNPJ=11.111.111/0001-11")));
+        if (comIni)
+            EXPECT_TRUE(
+                folder.readFile(QStringLiteral("ERP.INI")).contains(QStringLiteral("CNPJ=11.111.111/0001-11")));
+        else
+            EXPECT_FALSE(QFile::exists(folder.file(u"ERP.INI"_s)));
         EXPECT_EQ(boxes.Texts().size(), 1);
     }
 }
 
-TEST(DataModuleStartUp, FailingUpdateCheckEndsInTheSameMessage)
+TEST(DataModuleStartUp, AnErpThatAnswersLaterIsReachedByReconnecting)
+{
+    TMessageBoxRecorder boxes;
+    TestDatabase db;
+    seedParametros(db);
+    ProgramFolder folder;
+    ProfileValues values = profileFor(db);
+    const QString porta = values.port;
+    values.port = QString::number(closedPort());
+    folder.writeProfile(QStringLiteral("LOJA"), values);
+    folder.writeIni(QStringLiteral("LOJA"), QStringLiteral("11"));
+    TBotDAO dao({folder.path(), {}});
+    EXPECT_EQ(dao.FalhaInicio().Tipo, TFalhaErp::Inalcancavel);
+    EXPECT_FALSE(dao.Reconectar());
+    EXPECT_EQ(dao.FalhaInicio().Tipo, TFalhaErp::Inalcancavel);
+
+    // The profile is read anew at each try: the ERP now answers where it is said to be.
+    values.port = porta;
+    folder.writeProfile(QStringLiteral("LOJA"), values);
+    db.exec(u"drop table if exists tbl_conversa"_s);
+    ASSERT_TRUE(dao.Reconectar());
+    EXPECT_FALSE(dao.FalhaInicio());
+    EXPECT_EQ(dao.horario_atendimento, QStringLiteral("das 08:00 às 18:00"));
+    EXPECT_TRUE(dao.AdicoesQueFaltam().isEmpty());
+    EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+TEST(DataModuleStartUp, AFailingUpdateCheckDoesNotKeepTheRobotFromTheErp)
 {
     TMessageBoxRecorder boxes;
     TestDatabase db;
@@ -208,7 +267,9 @@ TEST(DataModuleStartUp, FailingUpdateCheckEndsInTheSameMessage)
     folder.writeIni(QStringLiteral("LOJA"), QStringLiteral("11"));
     TBotDAO dao(
         {folder.path(), [](TBotDAO &, const QString &) { throw EPakumoError(QStringLiteral("sem rede")); }});
-    EXPECT_EQ(boxes.Texts(), QStringList{kFalhaBanco + QStringLiteral("sem rede")});
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_FALSE(dao.FalhaInicio());
+    EXPECT_EQ(dao._CNPJ, QStringLiteral("12.345.678/0001-90"));
 }
 
 TEST(ServerProfile, ValuesAreTakenFromTheThirteenthCharacterAndDescrambled)
