@@ -103,6 +103,8 @@ TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
         } else if (arg == kSemTela) {
             opcoes.SemTela = true;
             opcoes.IniciarServico = true;
+        } else if (arg == u"--check"_s) {
+            opcoes.Verificar = true;
         } else if (arg == u"--help"_s || arg == u"-h"_s) {
             opcoes.Ajuda = true;
         }
@@ -128,5 +130,7 @@ QString AjudaOpcoesPrograma()
            "  --simultaneos N       conversas atendidas ao mesmo tempo (padrão: 20)\n"
            "  --human-pause-ms N    silêncio do robô numa conversa depois que alguém da empresa\n"
            "                        escreveu nela, em ms (padrão: 1800000, 30 minutos)\n"
+           "  --check               confere a instalação (ERP.INI, perfil, ERP, parâmetros, script,\n"
+           "                        busca de endereços) sem gravar nada e sai; 0 quando está tudo certo\n"
            "  -h, --help            mostra esta ajuda\n"_s;
 }

@@ -34,6 +34,8 @@ struct TOpcoesPrograma final
     qint32 PausaHumano = 1800000; // ms
     // --help was asked for.
     bool Ajuda = false;
+    // --check: look at the set-up, print what is wrong, and leave before anything is written.
+    bool Verificar = false;
     // Options that were not understood or lack their value; Qt's own options (-platform ...) are
     // left to the application object and not listed.
     QStringList Erros;

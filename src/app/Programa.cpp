@@ -3,6 +3,7 @@
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
 #include "SemTela.h"
+#include "VerificacaoInstalacao.h"
 #include "bot/BotManager.h"
 #include "data/BotDAO.h"
 #include "desktop/AtualizaVersao.h"
@@ -147,6 +148,13 @@ int ExecutarPrograma(int argc, char *argv[])
     if (!opcoes.Erros.isEmpty()) {
         Escrever(stderr, opcoes.Erros.join(u'\n') + u"\n\n"_s + AjudaOpcoesPrograma());
         return 2;
+    }
+
+    if (opcoes.Verificar) {
+        // Before the engine's configuration, which writes its settings file: the check writes nothing.
+        QCoreApplication app(argc, argv);
+        return VerificarInstalacao(opcoes.PastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                  : opcoes.PastaPrograma);
     }
 
     // Before anything reads the platform: the application object and the engine's flags.

@@ -25,6 +25,7 @@ const QString kParametrosSql = QStringLiteral(
 
 TBotDAO::TBotDAO(TBotDAOOptions options)
     : FProgramDir(options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.ProgramDir)
+    , FSomenteLeitura(options.SomenteLeitura)
     , FAtualizaVersao(std::move(options.AtualizaVersao))
 {
     cdsroteirizacao.AddField(QStringLiteral("destination_addresses"));
@@ -58,7 +59,8 @@ void TBotDAO::DataModuleCreate()
     Conectar(true);
     if (FFalhaInicio)
         ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") + FFalhaInicio.Texto);
-    AtualizarEsquema();
+    if (!FSomenteLeitura)
+        AtualizarEsquema();
 }
 
 bool TBotDAO::Reconectar()
@@ -66,7 +68,8 @@ bool TBotDAO::Reconectar()
     Conectar(false);
     if (FFalhaInicio)
         return false;
-    AtualizarEsquema();
+    if (!FSomenteLeitura)
+        AtualizarEsquema();
     return true;
 }
 
@@ -145,7 +148,7 @@ void TBotDAO::Conectar(bool verificarVersao)
 void TBotDAO::DataModuleDestroy()
 {
     // Never creates ERP.INI: a file holding only the CNPJ would hide the missing set-up.
-    if (!FIniLido || !QFileInfo(IniFileName()).isFile())
+    if (FSomenteLeitura || !FIniLido || !QFileInfo(IniFileName()).isFile())
         return;
     try {
         TIniFile(IniFileName()).WriteString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CNPJ"), _CNPJ);

@@ -25,6 +25,8 @@ struct TBotDAOOptions final
     QString ProgramDir;
     // The application update check, run at start-up with the company CNPJ when one is known.
     std::function<void(TBotDAO &dao, const QString &cnpj)> AtualizaVersao;
+    // Only looks: no schema additions, and ERP.INI is not written back (for checking a set-up).
+    bool SomenteLeitura = false;
 };
 
 // Why the data module's start-up could not reach the ERP. A wrong set-up needs a person; an ERP that
@@ -140,5 +142,6 @@ private:
     QString FProgramDir;
     TFalhaInicio FFalhaInicio;
     bool FIniLido = false; // ERP.INI was there: only then is the CNPJ written back
+    bool FSomenteLeitura = false;
     std::function<void(TBotDAO &, const QString &)> FAtualizaVersao;
 };
