@@ -93,7 +93,7 @@ void TVerificacaoInstalacao::VerificarErp()
              falha.Tipo == TFalhaErp::Inalcancavel
                  ? u"Confira se o servidor do ERP está ligado e aceita conexões nesse endereço e porta "
                    u"(bind-address, firewall). O serviço espera por ele e tenta de novo sozinho."_s
-                 : u"Corrija o arquivo ou o valor citado (veja \"Instalação\" no README) e rode --check de novo."_s);
+                 : u"Corrija o arquivo ou o valor citado (veja \"Running it for real\" no README) e rode --check de novo."_s);
         return;
     }
     const TDAOConnectionSettings conexao = dao.con.Settings();

@@ -6,6 +6,8 @@
 #include "services/funcoes.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTcpServer>
 
@@ -304,4 +306,42 @@ TEST(ServerProfile, FileLinesEndInAnyLineBreakAndWindowsTextReads)
     const TServerProfile profile = TServerProfile::LoadFromFile(folder.file(QStringLiteral("P.CFG")));
     EXPECT_EQ(profile.Count(), 4);
     EXPECT_EQ(profile.HostName(), QStringLiteral("Joaquim ação"));
+}
+
+TEST(ServerProfile, TheWriterKeepsWhatItWritesAndRefusesWhatTheFormatCannotKeep)
+{
+    struct Caso
+    {
+        const char *nome;
+        QStringList valores; // database, host, user, password, port
+        bool escrito;
+    };
+    const Caso casos[] = {
+        {"plain", {u"erp"_s, u"192.168.0.10"_s, u"robo"_s, u"segredo"_s, u"3306"_s}, true},
+        {"accents and symbols", {u"erp_loja"_s, u"db.empresa.com.br"_s, u"robô"_s, u"s3nh@ção!#"_s, u"3307"_s}, true},
+        {"capital F", {u"erp"_s, u"host"_s, u"robo"_s, u"SenhaForte"_s, u"3306"_s}, false},
+        {"capital K", {u"erp"_s, u"host"_s, u"robo"_s, u"Kesha"_s, u"3306"_s}, false},
+        {"capital A", {u"ERP_A"_s, u"host"_s, u"robo"_s, u"x"_s, u"3306"_s}, false},
+        {"port not a number", {u"erp"_s, u"host"_s, u"robo"_s, u"x"_s, u"33o6"_s}, false},
+        {"over 50 characters", {u"erp"_s, QString(51, u'h'), u"robo"_s, u"x"_s, u"3306"_s}, false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"LOJA.CFG"_s);
+        QProcess escritor;
+        escritor.start(QStringLiteral(PAKUMO_SOURCE_DIR "/scripts/server-profile"), QStringList{arquivo} + caso.valores);
+        ASSERT_TRUE(escritor.waitForFinished(30000));
+        const QString erros = QString::fromUtf8(escritor.readAllStandardError());
+        EXPECT_EQ(escritor.exitCode() == 0, caso.escrito) << erros.toStdString();
+        EXPECT_EQ(QFile::exists(arquivo), caso.escrito);
+        if (!caso.escrito)
+            continue;
+        const TServerProfile perfil = TServerProfile::LoadFromFile(arquivo);
+        EXPECT_EQ(perfil.Database(), caso.valores[0]);
+        EXPECT_EQ(perfil.HostName(), caso.valores[1]);
+        EXPECT_EQ(perfil.User(), caso.valores[2]);
+        EXPECT_EQ(perfil.Password(), caso.valores[3]);
+        EXPECT_EQ(perfil.Port(), caso.valores[4].toInt());
+    }
 }

@@ -28,11 +28,15 @@ check "package name pakumo" test "$(dpkg-deb -f "$deb" Package)" = pakumo
 dpkg-deb -c "$deb" | awk '{print $1, $NF}' >"$tmp/files"
 check "program in /opt/pakumo, executable" grep -q '^-rwxr-xr-x ./opt/pakumo/Pakumo$' "$tmp/files"
 check "systemd unit" grep -q ' ./lib/systemd/system/pakumo.service$' "$tmp/files"
+check "copyright and changelog" bash -c "grep -q ' ./usr/share/doc/pakumo/copyright$' '$tmp/files' && grep -q ' ./usr/share/doc/pakumo/changelog.gz$' '$tmp/files'"
+check "example set-up" bash -c "grep -q ' ./usr/share/doc/pakumo/examples/ERP.INI$' '$tmp/files' && grep -q ' ./usr/share/doc/pakumo/examples/erp-exemplo.sql$' '$tmp/files'"
+check "server-profile writer, executable" grep -q '^-rwxr-xr-x ./opt/pakumo/server-profile$' "$tmp/files"
 check "no test, bench or stand-in in the package" bash -c "! grep -Eq 'test_|bench|pakumo-run|pakumo-demo|sim/' '$tmp/files'"
 
 dpkg-deb -e "$deb" "$tmp/control"
 check "postinst creates the system user" grep -q 'adduser --system --group --home /var/lib/pakumo' "$tmp/control/postinst"
 check "postinst gives it /var/lib/pakumo" grep -q 'chown pakumo:pakumo /var/lib/pakumo' "$tmp/control/postinst"
+check "postinst points at --check" grep -q -- '--check' "$tmp/control/postinst"
 for script in postinst prerm postrm; do
   check "$script is executable and valid shell" bash -c "test -x '$tmp/control/$script' && sh -n '$tmp/control/$script'"
 done
