@@ -1,0 +1,53 @@
+#include "EsperaErp.h"
+
+#include "DataLogging.h"
+
+TEsperaErp::TEsperaErp(TBotDAO &dao, QObject *parent)
+    : QObject(parent)
+    , FDao(dao)
+{
+    FTimer.setSingleShot(true);
+    connect(&FTimer, &QTimer::timeout, this, &TEsperaErp::Tentar);
+}
+
+void TEsperaErp::Iniciar()
+{
+    FTentativa = 0;
+    Agendar();
+}
+
+void TEsperaErp::TentarAgora()
+{
+    FTimer.stop();
+    FTentativa = 0;
+    Tentar();
+}
+
+void TEsperaErp::Parar()
+{
+    FTimer.stop();
+}
+
+void TEsperaErp::Agendar()
+{
+    if (FPausas.isEmpty())
+        return;
+    FTimer.start(FPausas.at(qMin(FTentativa, FPausas.size() - 1)));
+}
+
+void TEsperaErp::Tentar()
+{
+    if (FDao.Reconectar()) {
+        qCInfo(lcData) << "ERP reached after" << FTentativa + 1 << "tries";
+        Q_EMIT Disponivel();
+        return;
+    }
+    const TFalhaInicio falha = FDao.FalhaInicio();
+    if (falha.Tipo != TFalhaErp::Inalcancavel) {
+        Q_EMIT ConfiguracaoErrada(falha.Texto);
+        return;
+    }
+    ++FTentativa;
+    Agendar();
+    Q_EMIT AindaInacessivel(falha.Texto, FTimer.remainingTime());
+}
