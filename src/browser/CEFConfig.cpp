@@ -164,9 +164,10 @@ void TCEFConfig::SetDefault()
     FIniFile->WriteString(kInformacao, u"Valor True"_s, u"1"_s);
     FIniFile->WriteString(kInformacao, u"Valor False"_s, u"0"_s);
     FSetDisableFeatures = kDisabledFeatures;
+    // Added to the program's own list, which the page monitor needs.
     const QString features = Confiavel(FIniFile->ReadString(kPathDefines, kDisableFeatures).trimmed());
     if (featureNames(features))
-        FSetDisableFeatures = features;
+        FSetDisableFeatures += u',' + features;
     else if (!features.isEmpty())
         qCWarning(lcWhatsapp).noquote() << kIniName << kDisableFeatures << "ignored: only feature names";
     FLogConsoleDias = FIniFile->ReadInteger(kPathDefines, kLogConsoleDias, kLogRetentionDaysDefault);
@@ -304,7 +305,9 @@ void TCEFConfig::WriteBack()
     UpdateIniFile(kPathDefines, u"Log File"_s, FPathLogFile);
     UpdateIniFile(kPathDefines, u"Log Console"_s, FLogConsoleSetting);
     UpdateIniFile(kPathDefines, kLogConsoleDias, QString::number(FLogConsoleDias));
-    UpdateIniFile(kPathDefines, kDisableFeatures, FSetDisableFeatures);
+    // Rewritten by this user, the file is believed at the next start: what was ignored must go.
+    if (!FIniInseguro.isEmpty() && FIniFile->ValueExists(kPathDefines, kDisableFeatures))
+        UpdateIniFile(kPathDefines, kDisableFeatures, QString());
     FIniFile->WriteString(kPathDefines, u"GPU"_s, boolText(FSetEnableGPU));
     FIniFile->WriteString(kPathDefines, u"Log Severity"_s, boolText(FSetLogSeverity));
     FIniFile->WriteString(kPathDefines, u"Log Console Active"_s, boolText(FLogConsoleActive));

@@ -107,8 +107,8 @@ public:
     int MemoryLimitMB() const { return FMemoryLimitMB; }
     int MemoryGraceSec() const { return FMemoryGraceSec; }
 
-    // Switches read from the settings file. The disabled features are "Path Defines"/"Disable
-    // Features" when that holds only feature names (comma separated), else the program's own list.
+    // Switches read from the settings file. The disabled features are the program's own list, and
+    // "Path Defines"/"Disable Features" after it when that holds only feature names (comma separated).
     bool SetEnableGPU() const { return FSetEnableGPU; }
     const QString &SetDisableFeatures() const { return FSetDisableFeatures; }
     // Days the console log's files are kept ("Path Defines"/"Log Console Dias", 7 by default).

@@ -444,7 +444,7 @@ TEST_F(CEFConfigTest, SettingsThatDecideWhatCodeRunsNeedAFileNobodyElseCanWrite)
     const auto rw = QFile::ReadOwner | QFile::WriteOwner;
     std::vector<Case> cases = {
         {"only its owner writes it", rw | QFile::ReadGroup | QFile::ReadOther, static_cast<uid_t>(-1),
-         u"Foo,Bar_2"_s, true, u"Foo,Bar_2"_s},
+         u"Foo,Bar_2"_s, true, standard + u",Foo,Bar_2"_s},
         {"its group writes it", rw | QFile::ReadGroup | QFile::WriteGroup, static_cast<uid_t>(-1), u"Foo"_s,
          false, standard},
         {"anybody writes it", rw | QFile::ReadOther | QFile::WriteOther, static_cast<uid_t>(-1), u"Foo"_s, false,
@@ -484,8 +484,18 @@ TEST_F(CEFConfigTest, SettingsThatDecideWhatCodeRunsNeedAFileNobodyElseCanWrite)
         for (const auto &[name, value] : cef->EngineEnvironment())
             processPathSet = processPathSet || name == "QTWEBENGINEPROCESS_PATH";
         EXPECT_EQ(processPathSet, c.believed);
-        // Written back by this program, for its user alone.
+        // Written back by this program, for its user alone, without what it ignored: the next start
+        // believes the file.
         EXPECT_EQ(QFile::permissions(iniPath) & ~(QFile::ReadUser | QFile::WriteUser), rw);
+        if (!c.believed) {
+            const TIniFile ini(iniPath);
+            for (const auto &[section, key] : {std::pair{u"Tzapto Comp"_s, u"Caminho JS"_s},
+                                               {u"Tzapto Comp"_s, u"Chave Publica JS"_s},
+                                               {u"Path Defines"_s, u"FrameWork"_s},
+                                               {u"Path Defines"_s, u"Binary"_s},
+                                               {u"Path Defines"_s, u"Disable Features"_s}})
+                EXPECT_EQ(ini.ReadString(section, key), QString()) << key.toStdString();
+        }
     }
 }
 
