@@ -14,7 +14,8 @@ namespace {
 
 // How one field is read and written: the mapper's rules for numbers, strict ones for the rest.
 template <class F> struct TCampo : TJsonField<F>
-{};
+{
+};
 
 template <> struct TCampo<QString>
 {
@@ -104,14 +105,13 @@ template <> struct TCampo<TTipoUsuario>
 template <auto Campo> TJsonMember Membro(const QString &nome)
 {
     using F = std::remove_cvref_t<decltype(std::declval<TBotConversa &>().*Campo)>;
-    return TJsonMember{
-        nome,
-        [](TJsonRecord &r, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e) {
-            TCampo<F>::Read(static_cast<TDadosConversa &>(r).Conversa().*Campo, v, p, e);
-        },
-        [](const TJsonRecord &r) -> QJsonValue {
-            return TCampo<F>::Write(static_cast<const TDadosConversa &>(r).Conversa().*Campo);
-        }};
+    return TJsonMember{nome,
+                       [](TJsonRecord &r, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e) {
+                           TCampo<F>::Read(static_cast<TDadosConversa &>(r).Conversa().*Campo, v, p, e);
+                       },
+                       [](const TJsonRecord &r) -> QJsonValue {
+                           return TCampo<F>::Write(static_cast<const TDadosConversa &>(r).Conversa().*Campo);
+                       }};
 }
 
 } // namespace

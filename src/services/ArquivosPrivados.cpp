@@ -21,7 +21,8 @@ bool Modo(const QString &caminho, mode_t modo, bool pasta)
     if (fd < 0)
         return false;
     struct stat estado
-    {};
+    {
+    };
     bool ok = ::fstat(fd, &estado) == 0 && (pasta ? S_ISDIR(estado.st_mode) : S_ISREG(estado.st_mode));
     if (ok && (estado.st_mode & 07777) != modo)
         ok = ::fchmod(fd, modo) == 0;
@@ -44,7 +45,8 @@ bool Pasta(const QString &caminho)
 QString Inseguro(const QString &caminho)
 {
     struct stat estado
-    {};
+    {
+    };
     if (::stat(QFile::encodeName(caminho).constData(), &estado) != 0)
         return {};
     if (estado.st_uid != ::geteuid() && estado.st_uid != 0)

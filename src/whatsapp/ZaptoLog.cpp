@@ -66,7 +66,8 @@ QString withoutBase64(const QString &text)
     for (auto it = dataAddress.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         result += QStringView(text).mid(from, match.capturedStart() - from);
-        result += match.captured(1) + u"<"_s + QString::number(match.capturedLength() - match.capturedLength(1)) +
+        result += match.captured(1) + u"<"_s +
+                  QString::number(match.capturedLength() - match.capturedLength(1)) +
                   u" caracteres omitidos>"_s;
         from = match.capturedEnd();
     }

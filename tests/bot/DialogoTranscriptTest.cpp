@@ -445,7 +445,8 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
         {"delivery point not a number",
          [this] { conversaDe()->LngDestino = std::numeric_limits<double>::quiet_NaN(); },
          "no valid delivery point"},
-        {"delivery point out of range", [this] { conversaDe()->LngDestino = -200; }, "no valid delivery point"},
+        {"delivery point out of range", [this] { conversaDe()->LngDestino = -200; },
+         "no valid delivery point"},
         {"no value", [this] { conversaDe()->Valor = 0; }, "no value"},
         {"check refuses the insert", sql(u"alter table rota add constraint sem_entregas check (valor < 0)"_s),
          ""},
@@ -471,7 +472,8 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
         EXPECT_TRUE(log[2].startsWith(u"10/05/2024 12:00:00 -   PADARIA CENTRAL (5581998765432) "
                                       u"ENTREGA NAO REGISTRADA: "_s))
             << log[2].toStdString();
-        EXPECT_TRUE(log[2].contains(QLatin1StringView(caso.motivo), Qt::CaseInsensitive)) << log[2].toStdString();
+        EXPECT_TRUE(log[2].contains(QLatin1StringView(caso.motivo), Qt::CaseInsensitive))
+            << log[2].toStdString();
         conversa({{u"OK"_s, {}}, {u"oi"_s, {esperado::Menu()}}});
     }
 

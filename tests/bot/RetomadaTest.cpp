@@ -272,7 +272,8 @@ TEST_F(RetomadaTest, ADamagedSavedConversationIsRemovedAndItsCustomerStartsAtThe
     const auto coluna = [this](const QString &sql) { return [this, sql] { db.exec(sql); }; };
     const std::vector<Caso> casos = {
         {"sound row", [] {}, nullptr},
-        {"malformed number", dado(u"valor"_s, u"quinze"_s), "valor: expected a finite number, found a string"},
+        {"malformed number", dado(u"valor"_s, u"quinze"_s),
+         "valor: expected a finite number, found a string"},
         {"text that is a number", dado(u"enderecoColeta"_s, 7), "enderecoColeta: expected a string"},
         {"malformed date", dado(u"data"_s, u"ontem"_s), "data: expected an ISO 8601 date"},
         {"data that is no JSON", coluna(u"update tbl_conversa set conversa_dados = '{\"valor\": 15'"_s),
@@ -312,16 +313,18 @@ TEST_F(RetomadaTest, ADamagedSavedConversationIsRemovedAndItsCustomerStartsAtThe
             EXPECT_EQ(restauradas, 1);
             EXPECT_EQ(conversaDe()->Etapa, 8);
             EXPECT_EQ(mensagens.Containing(u"dropped"_s), QStringList{});
-            conversa({{u"sim"_s,
-                       {M::Resumo({1, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"SIM"_s,
-                                   {}})}}});
+            conversa(
+                {{u"sim"_s,
+                  {M::Resumo(
+                      {1, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"SIM"_s, {}})}}});
             EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 1);
             continue;
         }
         EXPECT_EQ(restauradas, 0);
         EXPECT_EQ(conversaDe(), nullptr);
         EXPECT_EQ(escalar(u"select count(*) from tbl_conversa"_s).toInt(), 0);
-        const QStringList linhas = mensagens.Containing(u"saved conversation of "_s + Cliente + u" dropped: "_s);
+        const QStringList linhas =
+            mensagens.Containing(u"saved conversation of "_s + Cliente + u" dropped: "_s);
         ASSERT_EQ(linhas.size(), 1) << mensagens.All().join(u'\n').toStdString();
         EXPECT_TRUE(linhas[0].contains(QLatin1StringView(caso.motivo))) << linhas[0].toStdString();
 

@@ -447,9 +447,10 @@ TEST_F(CEFConfigTest, SettingsThatDecideWhatCodeRunsNeedAFileNobodyElseCanWrite)
          u"Foo,Bar_2"_s, true, standard + u",Foo,Bar_2"_s},
         {"its group writes it", rw | QFile::ReadGroup | QFile::WriteGroup, static_cast<uid_t>(-1), u"Foo"_s,
          false, standard},
-        {"anybody writes it", rw | QFile::ReadOther | QFile::WriteOther, static_cast<uid_t>(-1), u"Foo"_s, false,
+        {"anybody writes it", rw | QFile::ReadOther | QFile::WriteOther, static_cast<uid_t>(-1), u"Foo"_s,
+         false, standard},
+        {"a switch smuggled into the features", rw, static_cast<uid_t>(-1), u"Foo --no-sandbox"_s, true,
          standard},
-        {"a switch smuggled into the features", rw, static_cast<uid_t>(-1), u"Foo --no-sandbox"_s, true, standard},
         {"a second switch after a comma", rw, static_cast<uid_t>(-1), u"Foo,--renderer-cmd-prefix=/bin/sh"_s,
          true, standard},
     };

@@ -151,19 +151,22 @@ TEST_F(ZaptoLogTest, MissingFolderRaisesNothingAndCreatesNothing)
 TEST_F(ZaptoLogTest, FilesAreTheOwnersAloneAndNeverHoldBase64Data)
 {
     // A QR-code answer as the page writes it, and a picture sent to a customer.
-    const QString qr = uR"({"name":"getQrCode","result":{"AQrCode":"data:image/png;base64,iVBORw0KGgo\/AAAN+Sg=="}})"_s;
+    const QString qr =
+        uR"({"name":"getQrCode","result":{"AQrCode":"data:image/png;base64,iVBORw0KGgo\/AAAN+Sg=="}})"_s;
     LogAddAt(at(5, 9, 0, 0), qr, u"CONSOLE"_s);
     LogAddAt(at(5, 9, 0, 1), u"foto data:image/jpg;base64,/9j/4AAQ\r\nSkZJRg== fim"_s);
 
     const QString file = folder + u"ConsoleMessage240305_09.log"_s;
-    EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(file),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     const QByteArray text = readAll(file);
     EXPECT_FALSE(text.contains("iVBORw0KGgo")) << text.toStdString();
     EXPECT_FALSE(text.contains("4AAQ")) << text.toStdString();
     EXPECT_TRUE(text.contains(R"("AQrCode":"data:image/png;base64,<22 caracteres omitidos>"}})"))
         << text.toStdString();
     // Sent pictures are broken into lines.
-    EXPECT_TRUE(text.contains("foto data:image/jpg;base64,<18 caracteres omitidos> fim")) << text.toStdString();
+    EXPECT_TRUE(text.contains("foto data:image/jpg;base64,<18 caracteres omitidos> fim"))
+        << text.toStdString();
 }
 
 TEST_F(ZaptoLogTest, FilesOlderThanTheDaysKeptGoWhenANewFileStarts)
