@@ -20,3 +20,9 @@ if(PAKUMO_SANITIZE)
   target_compile_options(pakumo_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(pakumo_common INTERFACE -fsanitize=address,undefined)
 endif()
+# Coverage for libFuzzer in every library the fuzz targets reach; only they link its main.
+if(PAKUMO_FUZZ)
+  target_compile_options(pakumo_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer)
+  target_link_options(pakumo_common INTERFACE -fsanitize=address,undefined)
+endif()

@@ -2,30 +2,18 @@
 
 #include "bot/BotConversa.h"
 #include "bot/BotLogging.h"
+#include "bot/DadosConversa.h"
+#include "bot/RequisitosConversa.h"
 #include "data/BotDAO.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonParseError>
 
 #include <exception>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonArray Lista(const QStringList &textos)
-{
-    return QJsonArray::fromStringList(textos);
-}
-
-QStringList Textos(const QJsonValue &valor)
-{
-    QStringList textos;
-    for (const QJsonValue &v : valor.toArray())
-        textos << v.toString();
-    return textos;
-}
 
 bool Igual(const TConversaGravada &a, const TConversaGravada &b)
 {
@@ -48,96 +36,35 @@ TConversaGravada TConversasGravadas::Registro(const TBotConversa &c)
     r.Etapa = c.Etapa;
     r.Ordem = c.Ordem;
     r.Prazo = c.Prazo();
-    const QJsonObject dados{
-        {u"tipoUsuario"_s, c.TipoUsuario},
-        {u"telefone"_s, c.Telefone},
-        {u"idMensagem"_s, c.IDMensagem},
-        {u"idsMensagem"_s, Lista(c.IdsMensagem)},
-        {u"nome"_s, c.Nome},
-        {u"responsavel"_s, c.Responsavel},
-        {u"descricao"_s, c.Descricao},
-        {u"pergunta"_s, c.Pergunta},
-        {u"resposta"_s, c.Resposta},
-        {u"lat"_s, c.Lat},
-        {u"lng"_s, c.Lng},
-        {u"latOrigem"_s, c.LatOrigem},
-        {u"lngOrigem"_s, c.LngOrigem},
-        {u"latDestino"_s, c.LatDestino},
-        {u"lngDestino"_s, c.LngDestino},
-        {u"candidatos"_s, Lista(c.Listaendereco_aux)},
-        {u"cidadeOrigem"_s, c.CidadeOrigem},
-        {u"ruaOrigem"_s, c.RuaOrigem},
-        {u"numeroOrigem"_s, c.NumeroOrigem},
-        {u"bairroOrigem"_s, c.BairroOrigem},
-        {u"ruaDestino"_s, c.RuaDestino},
-        {u"numeroDestino"_s, c.NumeroDestino},
-        {u"bairroDestino"_s, c.BairroDestino},
-        {u"cidadeDestino"_s, c.CidadeDestino},
-        {u"formaPagto"_s, c.Forma_pagto},
-        {u"apelido"_s, c.Apelido},
-        {u"complemento"_s, c.Complemento},
-        {u"idEntrega"_s, c.IDEntrega},
-        {u"data"_s, c.Data.toString(Qt::ISODate)},
-        {u"enderecoCliente"_s, c.EnderecoCliente},
-        {u"enderecoColeta"_s, c.EnderecoColeta},
-        {u"enderecoEntrega"_s, c.EnderecoEntrega},
-        {u"idInc"_s, c.IDInc},
-        {u"km"_s, c.Km},
-        {u"valor"_s, c.Valor},
-        {u"usuario"_s, c.Usuario},
-        {u"cliente"_s, c.Cliente},
-        {u"opcaoEntrega"_s, c.Opcaoentrega},
-        {u"tipoCalculo"_s, c.Tipo_calculo},
-    };
-    r.Dados = QJsonDocument(dados).toJson(QJsonDocument::Compact);
+    r.Dados = QJsonDocument(TDadosConversa(c).ToJsonObject()).toJson(QJsonDocument::Compact);
     return r;
 }
 
-void TConversasGravadas::Aplicar(const TConversaGravada &r, TBotConversa &c)
+QString TConversasGravadas::Aplicar(const TConversaGravada &r, TBotConversa &c)
 {
-    const QJsonObject d = QJsonDocument::fromJson(r.Dados).object();
     c.ID = r.Contato;
+    c.Nome = r.Nome; // kept when the data lacks it
     c.Etapa = r.Etapa;
     c.Ordem = r.Ordem;
-    c.TipoUsuario = d.value(u"tipoUsuario"_s).toInt() == tpAdm ? tpAdm : tpCliente;
-    c.Telefone = d.value(u"telefone"_s).toString();
-    c.IDMensagem = d.value(u"idMensagem"_s).toDouble();
-    c.IdsMensagem = Textos(d.value(u"idsMensagem"_s));
-    c.Nome = d.contains(u"nome"_s) ? d.value(u"nome"_s).toString() : r.Nome;
-    c.Responsavel = d.value(u"responsavel"_s).toString();
-    c.Descricao = d.value(u"descricao"_s).toString();
-    c.Pergunta = d.value(u"pergunta"_s).toString();
-    c.Resposta = d.value(u"resposta"_s).toString();
-    c.Lat = d.value(u"lat"_s).toDouble();
-    c.Lng = d.value(u"lng"_s).toDouble();
-    c.LatOrigem = d.value(u"latOrigem"_s).toDouble();
-    c.LngOrigem = d.value(u"lngOrigem"_s).toDouble();
-    c.LatDestino = d.value(u"latDestino"_s).toDouble();
-    c.LngDestino = d.value(u"lngDestino"_s).toDouble();
-    c.Listaendereco_aux = Textos(d.value(u"candidatos"_s));
-    c.CidadeOrigem = d.value(u"cidadeOrigem"_s).toString();
-    c.RuaOrigem = d.value(u"ruaOrigem"_s).toString();
-    c.NumeroOrigem = d.value(u"numeroOrigem"_s).toString();
-    c.BairroOrigem = d.value(u"bairroOrigem"_s).toString();
-    c.RuaDestino = d.value(u"ruaDestino"_s).toString();
-    c.NumeroDestino = d.value(u"numeroDestino"_s).toString();
-    c.BairroDestino = d.value(u"bairroDestino"_s).toString();
-    c.CidadeDestino = d.value(u"cidadeDestino"_s).toString();
-    c.Forma_pagto = d.value(u"formaPagto"_s).toString();
-    c.Apelido = d.value(u"apelido"_s).toString();
-    c.Complemento = d.value(u"complemento"_s).toString();
-    c.IDEntrega = d.value(u"idEntrega"_s).toInt();
-    c.Data = QDateTime::fromString(d.value(u"data"_s).toString(), Qt::ISODate);
-    c.EnderecoCliente = d.value(u"enderecoCliente"_s).toString();
-    c.EnderecoColeta = d.value(u"enderecoColeta"_s).toString();
-    c.EnderecoEntrega = d.value(u"enderecoEntrega"_s).toString();
-    c.IDInc = d.value(u"idInc"_s).toInt();
-    c.Km = d.value(u"km"_s).toDouble();
-    c.Valor = d.value(u"valor"_s).toDouble();
-    c.Usuario = d.value(u"usuario"_s).toInt();
-    c.Cliente = d.value(u"cliente"_s).toInt();
-    c.Opcaoentrega = d.value(u"opcaoEntrega"_s).toString();
-    c.Tipo_calculo = d.value(u"tipoCalculo"_s).toString();
+    QJsonParseError erro;
+    const QJsonDocument dados = QJsonDocument::fromJson(r.Dados, &erro);
+    if (erro.error != QJsonParseError::NoError)
+        return u"data is no JSON: "_s + erro.errorString();
+    if (!dados.isObject())
+        return u"data is no JSON object"_s;
+    TJsonErrors erros;
+    TDadosConversa(c).FromJsonObject(dados.object(), erros);
+    if (!erros.isEmpty())
+        return erros.join(u"; "_s);
+    if (r.Contato.isEmpty())
+        return u"no contact"_s;
+    // The greeting looks the customer up by this number.
+    const qsizetype arroba = r.Contato.indexOf(u'@');
+    if (arroba <= 0 || c.Telefone != r.Contato.left(arroba))
+        return u"phone does not match the contact"_s;
+    if (r.Ordem < 0 || r.Prazo < 0)
+        return u"negative order or deadline"_s;
+    return RequisitosConversa::ParaRetomar(r.Situacao, c);
 }
 
 bool TConversasGravadas::Executar(const char *oque, const char *acao, const QString &contato,
@@ -188,9 +115,20 @@ QList<TConversaGravada> TConversasGravadas::Ler()
     QList<TConversaGravada> conversas;
     if (!Executar("conversation", "read", u"list"_s, [&] { conversas = FDao.ConversasGravadas(); }))
         return {};
-    for (const TConversaGravada &c : std::as_const(conversas))
+    QList<TConversaGravada> sas;
+    for (const TConversaGravada &c : std::as_const(conversas)) {
+        TBotConversa prova;
+        const QString falha = Aplicar(c, prova);
+        if (!falha.isEmpty()) {
+            // Gone for good: the contact's next message starts at the greeting.
+            qCWarning(lcBot).noquote() << "saved conversation of" << c.Contato << "dropped:" << falha;
+            Apagar(c.Contato);
+            continue;
+        }
         FGravadas.insert(c.Contato, c);
-    return conversas;
+        sas << c;
+    }
+    return sas;
 }
 
 void TConversasGravadas::GravarPausa(const QString &contato, qint64 fim)

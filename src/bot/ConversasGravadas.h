@@ -26,7 +26,8 @@ public:
     // Writes the conversation unless the ERP already holds it as it is.
     void Gravar(const TBotConversa &conversa);
     void Apagar(const QString &contato);
-    // What the ERP holds, in creation order; empty (and logged) when it cannot be read.
+    // The sound conversations the ERP holds, in creation order; empty (and logged) when they cannot be
+    // read. A row that fails Aplicar's checks is logged with its reason and removed.
     QList<TConversaGravada> Ler();
     // The pause of a chat a person of the company serves, until fim (ms since the epoch).
     void GravarPausa(const QString &contato, qint64 fim);
@@ -34,8 +35,10 @@ public:
     QHash<QString, qint64> LerPausas(qint64 agora);
 
     static TConversaGravada Registro(const TBotConversa &conversa);
-    // Every field but the situation and the countdown, which the manager sets.
-    static void Aplicar(const TConversaGravada &registro, TBotConversa &conversa);
+    // Every field but the situation and the countdown, which the manager sets. Returns why the row
+    // must not come back (a field that does not parse, an unknown situation or step, a step without
+    // what the dialogue gathered before it; see RequisitosConversa), or an empty text.
+    static QString Aplicar(const TConversaGravada &registro, TBotConversa &conversa);
 
 private:
     bool Executar(const char *oque, const char *acao, const QString &contato,

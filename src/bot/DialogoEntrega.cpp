@@ -1,6 +1,7 @@
 #include "bot/Dialogo.h"
 
 #include "bot/MensagensBot.h"
+#include "bot/RequisitosConversa.h"
 #include "data/BotDAO.h"
 #include "geo/Distance.h"
 #include "services/FormatSettings.h"
@@ -119,11 +120,15 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.Forma_pagto = c.Forma_pagto;
     // Not straight into IDEntrega: a raise would leave the number of this contact's previous run.
     qint32 id = 0;
-    QString falha = u"o ERP nao devolveu o numero da entrega"_s;
-    try {
-        id = FDao.insereEntrega(entrega);
-    } catch (const std::exception &e) {
-        falha = QString::fromUtf8(e.what());
+    // Last line of defence: whatever led here, a run without these is refused like one the ERP refused.
+    QString falha = RequisitosConversa::ParaRegistrar(c);
+    if (falha.isEmpty()) {
+        falha = u"o ERP nao devolveu o numero da entrega"_s;
+        try {
+            id = FDao.insereEntrega(entrega);
+        } catch (const std::exception &e) {
+            falha = QString::fromUtf8(e.what());
+        }
     }
     c.IDEntrega = qMax(id, 0);
     if (c.IDEntrega == 0) {

@@ -1,8 +1,10 @@
 #include "browser/CEFConfig.h"
 
+#include "services/ArquivosPrivados.h"
 #include "services/FormatSettings.h"
 #include "services/IniFile.h"
 #include "services/PakumoError.h"
+#include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
 
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QWebEngineProfile>
 #include <QWidget>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
@@ -28,6 +31,8 @@ const QString kUltimaInteracao = u"Ultima interação"_s;
 // IntensiveWakeUpThrottling: a page hidden for five minutes would run its timers once a minute,
 // which slows the page monitor down to that and makes it look stopped to the watchdog.
 const QString kDisabledFeatures = u"NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s;
+const QString kDisableFeatures = u"Disable Features"_s;
+const QString kLogConsoleDias = u"Log Console Dias"_s;
 const QString kProfileName = u"TZapto"_s;
 const QString kCaminhoJS = u"Caminho JS"_s;
 const QString kChavePublicaJS = u"Chave Publica JS"_s;
@@ -75,6 +80,13 @@ void installPortugueseIfEmpty()
         TTranslatorZapto().SetTranslator(TL_Portugues_BR);
 }
 
+// Feature names, comma separated: nothing else can ride into the engine's switches.
+bool featureNames(const QString &value)
+{
+    static const QRegularExpression names(u"^[A-Za-z][A-Za-z0-9_]*(,[A-Za-z][A-Za-z0-9_]*)*$"_s);
+    return names.match(value).hasMatch();
+}
+
 // Chromium splits its switches at blanks; a value with blanks goes in quotes.
 QString switchWithValue(const QString &name, const QString &value)
 {
@@ -112,13 +124,20 @@ bool TCEFConfig::StartMainProcess()
         return true;
     FInDesigner = false;
     installPortugueseIfEmpty();
-    FIniFile = std::make_unique<TIniFile>(FProgramFolder + kIniName);
+    const QString iniName = FProgramFolder + kIniName;
+    // Checked before this start narrows or rewrites the file.
+    FIniInseguro = ArquivosPrivados::Inseguro(iniName);
+    if (!FIniInseguro.isEmpty())
+        qCWarning(lcWhatsapp).noquote()
+            << iniName << FIniInseguro
+            << "- its engine paths, script address, script key and disabled features are ignored";
+    FIniFile = std::make_unique<TIniFile>(iniName);
     const QString lastLoad = FIniFile->ReadString(kTzaptoComp, kUltimaInteracao, u"01/01/1500 05:00:00"_s);
     if (FJSUrl.isEmpty())
-        FJSUrl = FIniFile->ReadString(kTzaptoComp, kCaminhoJS).trimmed();
+        FJSUrl = Confiavel(FIniFile->ReadString(kTzaptoComp, kCaminhoJS).trimmed());
     if (FJSUrl == kFormerDefaultJSUrl)
         FJSUrl.clear();
-    FJSPublicKey = FIniFile->ReadString(kTzaptoComp, kChavePublicaJS).trimmed();
+    FJSPublicKey = Confiavel(FIniFile->ReadString(kTzaptoComp, kChavePublicaJS).trimmed());
     FMemoryLimitMB = qMax(0, FIniFile->ReadInteger(kTzaptoComp, kLimiteMemoria, kDefaultMemoryLimitMB));
     FMemoryGraceSec = qMax(0, FIniFile->ReadInteger(kTzaptoComp, kCarenciaMemoria, kDefaultMemoryGraceSec));
     FPathJs = FProgramFolder + u"js.abr"_s;
@@ -131,6 +150,7 @@ bool TCEFConfig::StartMainProcess()
     // A new or changed settings file counts as a fresh script load.
     if (FFalterdo)
         UpdateDateIniFile();
+    TornarPrivados();
     FInitialized = true;
     return true;
 }
@@ -144,18 +164,46 @@ void TCEFConfig::SetDefault()
     FIniFile->WriteString(kInformacao, u"Valor True"_s, u"1"_s);
     FIniFile->WriteString(kInformacao, u"Valor False"_s, u"0"_s);
     FSetDisableFeatures = kDisabledFeatures;
+    // Added to the program's own list, which the page monitor needs.
+    const QString features = Confiavel(FIniFile->ReadString(kPathDefines, kDisableFeatures).trimmed());
+    if (featureNames(features))
+        FSetDisableFeatures += u',' + features;
+    else if (!features.isEmpty())
+        qCWarning(lcWhatsapp).noquote() << kIniName << kDisableFeatures << "ignored: only feature names";
+    FLogConsoleDias = FIniFile->ReadInteger(kPathDefines, kLogConsoleDias, kLogRetentionDaysDefault);
+    SetLogRetentionDays(FLogConsoleDias);
     FSetEnableGPU = FIniFile->ReadBool(kPathDefines, u"GPU"_s, true);
     FSetLogSeverity = FIniFile->ReadBool(kPathDefines, u"Log Severity"_s, false);
     SetLogConsoleActive(FIniFile->ReadBool(kPathDefines, u"Log Console Active"_s, false));
-    SetPathFrameworkDirPath(FIniFile->ReadString(kPathDefines, u"FrameWork"_s));
-    SetPathResourcesDirPath(FIniFile->ReadString(kPathDefines, u"Binary"_s));
-    SetPathLocalesDirPath(FIniFile->ReadString(kPathDefines, u"Locales"_s));
+    SetPathFrameworkDirPath(Confiavel(FIniFile->ReadString(kPathDefines, u"FrameWork"_s)));
+    SetPathResourcesDirPath(Confiavel(FIniFile->ReadString(kPathDefines, u"Binary"_s)));
+    SetPathLocalesDirPath(Confiavel(FIniFile->ReadString(kPathDefines, u"Locales"_s)));
     SetPathCache(ReadPath(u"Cache"_s, previousFolder, kDefaultCache));
     SetPathUserDataPath(ReadPath(u"Data User"_s, previousFolder, kDefaultUserData));
     SetPathLogFile(FIniFile->ReadString(kPathDefines, u"Log File"_s));
     SetLogConsole(ReadPath(u"Log Console"_s, previousFolder, kDefaultLogConsole));
     if (FLogConsole.isEmpty())
         SetLogConsole(kDefaultLogConsole);
+}
+
+QString TCEFConfig::Confiavel(const QString &Value) const
+{
+    return FIniInseguro.isEmpty() ? Value : QString();
+}
+
+void TCEFConfig::TornarPrivados() const
+{
+    ArquivosPrivados::Arquivo(FIniFile->FileName());
+    // The engine keeps the WhatsApp login in these.
+    for (const QString &folder : {EngineUserDataPath(), EngineCachePath()})
+        ArquivosPrivados::Pasta(folder);
+    if (FLogConsole.isEmpty())
+        return;
+    ArquivosPrivados::Pasta(FLogConsole);
+    for (const QFileInfo &file :
+         QDir(FLogConsole).entryInfoList({u"ConsoleMessage*.log"_s}, QDir::Files | QDir::Hidden))
+        ArquivosPrivados::Arquivo(file.filePath());
+    RemoveOldLogFiles();
 }
 
 QString TCEFConfig::Resolved(const QString &Path) const
@@ -256,6 +304,10 @@ void TCEFConfig::WriteBack()
                   FPathUserDataPath.isEmpty() ? kDefaultUserData : FPathUserDataPath);
     UpdateIniFile(kPathDefines, u"Log File"_s, FPathLogFile);
     UpdateIniFile(kPathDefines, u"Log Console"_s, FLogConsoleSetting);
+    UpdateIniFile(kPathDefines, kLogConsoleDias, QString::number(FLogConsoleDias));
+    // Rewritten by this user, the file is believed at the next start: what was ignored must go.
+    if (!FIniInseguro.isEmpty() && FIniFile->ValueExists(kPathDefines, kDisableFeatures))
+        UpdateIniFile(kPathDefines, kDisableFeatures, QString());
     FIniFile->WriteString(kPathDefines, u"GPU"_s, boolText(FSetEnableGPU));
     FIniFile->WriteString(kPathDefines, u"Log Severity"_s, boolText(FSetLogSeverity));
     FIniFile->WriteString(kPathDefines, u"Log Console Active"_s, boolText(FLogConsoleActive));

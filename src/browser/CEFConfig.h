@@ -107,9 +107,16 @@ public:
     int MemoryLimitMB() const { return FMemoryLimitMB; }
     int MemoryGraceSec() const { return FMemoryGraceSec; }
 
-    // Switches read from the settings file.
+    // Switches read from the settings file. The disabled features are the program's own list, and
+    // "Path Defines"/"Disable Features" after it when that holds only feature names (comma separated).
     bool SetEnableGPU() const { return FSetEnableGPU; }
     const QString &SetDisableFeatures() const { return FSetDisableFeatures; }
+    // Days the console log's files are kept ("Path Defines"/"Log Console Dias", 7 by default).
+    int LogConsoleDias() const { return FLogConsoleDias; }
+    // Why the settings file cannot be believed on what code runs (owned by another user, or writable
+    // by others), or empty. When it cannot, its engine paths (framework, resources, locales), script
+    // address, script key and disabled features are ignored.
+    const QString &IniInseguro() const { return FIniInseguro; }
     bool SetLogSeverity() const { return FSetLogSeverity; }
 
     // The engine's effective paths (stored value, or the engine's own default).
@@ -138,6 +145,10 @@ public:
 
 private:
     void SetDefault();
+    // Value, or empty when the settings file cannot be believed (IniInseguro).
+    QString Confiavel(const QString &Value) const;
+    // The settings file, the engine's storage and the console log: the program's user's alone.
+    void TornarPrivados() const;
     void ApplyEngineSettings();
     void WriteBack();
     // True when Value differs from Current and may be stored; raises when it may not.
@@ -176,6 +187,8 @@ private:
     bool FSetEnableGPU = true;
     QString FSetDisableFeatures;
     bool FSetLogSeverity = false;
+    int FLogConsoleDias = 7;
+    QString FIniInseguro;
     QList<QPair<QByteArray, QString>> FEngineEnvironment;
 
     QPointer<QWebEngineProfile> FProfile;

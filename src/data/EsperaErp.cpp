@@ -28,11 +28,13 @@ void TEsperaErp::Parar()
     FTimer.stop();
 }
 
-void TEsperaErp::Agendar()
+int TEsperaErp::Agendar()
 {
     if (FPausas.isEmpty())
-        return;
-    FTimer.start(FPausas.at(qMin(FTentativa, FPausas.size() - 1)));
+        return 0;
+    const int pausa = FPausas.at(qMin(FTentativa, FPausas.size() - 1));
+    FTimer.start(pausa);
+    return pausa;
 }
 
 void TEsperaErp::Tentar()
@@ -48,6 +50,6 @@ void TEsperaErp::Tentar()
         return;
     }
     ++FTentativa;
-    Agendar();
-    Q_EMIT AindaInacessivel(falha.Texto, FTimer.remainingTime());
+    const int pausa = Agendar();
+    Q_EMIT AindaInacessivel(falha.Texto, pausa);
 }

@@ -38,7 +38,7 @@ Q_SIGNALS:
 
 private:
     void Tentar();
-    void Agendar();
+    int Agendar(); // the pause now counting
 
     TBotDAO &FDao;
     QTimer FTimer;

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "ArquivosPrivados.h"
 #include "CodePage1252.h"
 #include "FormatSettings.h"
 #include "PakumoError.h"
@@ -54,6 +55,8 @@ void Save(const QString &fileName, const IniText &ini)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EPakumoError(
             QStringLiteral("Não foi possível gravar em %1: %2").arg(fileName, file.errorString()));
+    // Settings files hold passwords; a file saved again would keep a wider old mode.
+    ArquivosPrivados::Arquivo(fileName);
 }
 
 // "[name]" gives name; anything else gives a null string.

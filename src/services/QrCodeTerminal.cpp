@@ -1,5 +1,6 @@
 #include "QrCodeTerminal.h"
 
+#include "ArquivosPrivados.h"
 #include "ServicesLogging.h"
 
 #define ZX_USE_UTF8 1
@@ -31,6 +32,8 @@ QString TQrCodeTerminal::Mostrar(const QByteArray &png)
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(png) != png.size() || !arquivo.commit())
         qCWarning(lcServices).noquote()
             << "QR code: não foi possível gravar" << FArquivoPng << arquivo.errorString();
+    // A live login code; saved over an older picture, it would keep that one's mode.
+    ArquivosPrivados::Arquivo(FArquivoPng);
     FConteudo = Ler(QImage::fromData(png));
     return FConteudo.isEmpty() ? QString() : Desenhar(FConteudo);
 }

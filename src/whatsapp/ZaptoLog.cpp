@@ -1,10 +1,13 @@
 #include "whatsapp/ZaptoLog.h"
 
+#include "services/ArquivosPrivados.h"
 #include "services/FormatSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,12 @@ struct LogSettings
     QString folder;
     bool active = false;
 };
+
+int &retentionDays()
+{
+    static int days = kLogRetentionDaysDefault;
+    return days;
+}
 
 // Workers and the browser side log from different threads.
 QMutex &logMutex()
@@ -45,6 +54,42 @@ QByteArray toAscii(const QString &text)
     return bytes;
 }
 
+// Base64 data addresses (the login QR code, customers' pictures) leave only their kind and size: a
+// login code in a log file is a login for whoever reads it.
+QString withoutBase64(const QString &text)
+{
+    if (!text.contains(u";base64,"_s))
+        return text;
+    static const QRegularExpression dataAddress(u"(data:[A-Za-z0-9.+/-]*;base64,)[A-Za-z0-9+/=\\\\\r\n]+"_s);
+    QString result;
+    qsizetype from = 0;
+    for (auto it = dataAddress.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(from, match.capturedStart() - from);
+        result += match.captured(1) + u"<"_s +
+                  QString::number(match.capturedLength() - match.capturedLength(1)) +
+                  u" caracteres omitidos>"_s;
+        from = match.capturedEnd();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+// Files of this log older than the days kept go, checked when a new hour's file starts.
+void removeOldFiles(const LogSettings &settings, const QDateTime &now)
+{
+    const int days = retentionDays();
+    if (days <= 0 || settings.folder.isEmpty())
+        return;
+    const QDateTime limit = now.addDays(-days);
+    const QFileInfo folder(settings.folder);
+    for (const QFileInfo &file : QDir(folder.isDir() ? settings.folder : folder.path())
+                                     .entryInfoList({u"ConsoleMessage*.log"_s}, QDir::Files)) {
+        if (file.lastModified() < limit)
+            QFile::remove(file.filePath());
+    }
+}
+
 QString entryFor(const QDateTime &when, const QString &log, const QString &tag)
 {
     const QString crlf = u"\r\n"_s;
@@ -65,6 +110,18 @@ void SetLogSettings(const QString &PLogConsole, bool PLogConsoleActive)
 {
     QMutexLocker lock(&logMutex());
     logSettings() = LogSettings{true, PLogConsole, PLogConsoleActive};
+}
+
+void SetLogRetentionDays(int PDays)
+{
+    QMutexLocker lock(&logMutex());
+    retentionDays() = PDays;
+}
+
+void RemoveOldLogFiles()
+{
+    QMutexLocker lock(&logMutex());
+    removeOldFiles(logSettings(), QDateTime::currentDateTime());
 }
 
 void ClearLogSettings()
@@ -97,7 +154,12 @@ void LogAddAt(const QDateTime &PWhen, const QString &PLog, const QString &PNomeF
         QFile file(fileNameFor(settings, PWhen));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.write(toAscii(entryFor(PWhen, PLog, PNomeFuncao)));
+        if (file.pos() == 0) {
+            // A new hour's file: customers' messages are in it.
+            ArquivosPrivados::Arquivo(file.fileName());
+            removeOldFiles(settings, QDateTime::currentDateTime());
+        }
+        file.write(toAscii(entryFor(PWhen, withoutBase64(PLog), PNomeFuncao)));
         file.close();
     } catch (...) {
         // The log must never disturb the caller.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -475,12 +476,31 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
     struct Caso
     {
         const char *nome;
-        QString sql;
+        std::function<void()> prepara;
+        const char *motivo;
     };
-    // The insert fails on the server: refused by a check, then with no table at all.
+    const auto sql = [this](const QString &comando) { return [this, comando] { db.exec(comando); }; };
+    // What the conversation holds is not enough for a run (whatever led there), then the insert fails on
+    // the server: refused by a check, then with no table at all.
     const std::vector<Caso> casos = {
-        {"check refuses the insert", u"alter table rota add constraint sem_entregas check (valor < 0)"_s},
-        {"table dropped", u"drop table rota"_s}};
+        {"no customer", [this] { conversaDe()->Cliente = 0; }, "no customer"},
+        {"no pickup address", [this] { conversaDe()->EnderecoColeta.clear(); }, "no pickup address"},
+        {"pickup without its point (lost after the distance was shown)",
+         [this] {
+             conversaDe()->LatOrigem = 0;
+             conversaDe()->LngOrigem = 0;
+         },
+         "no valid pickup point"},
+        {"no delivery address", [this] { conversaDe()->EnderecoEntrega = u" "_s; }, "no delivery address"},
+        {"delivery point not a number",
+         [this] { conversaDe()->LngDestino = std::numeric_limits<double>::quiet_NaN(); },
+         "no valid delivery point"},
+        {"delivery point out of range", [this] { conversaDe()->LngDestino = -200; },
+         "no valid delivery point"},
+        {"no value", [this] { conversaDe()->Valor = 0; }, "no value"},
+        {"check refuses the insert", sql(u"alter table rota add constraint sem_entregas check (valor < 0)"_s),
+         ""},
+        {"table dropped", sql(u"drop table rota"_s), ""}};
     const QString falha =
         u" Não consegui registrar sua entrega por um motivo técnico. Vou te passar o contato do "
         u"*KESTRAL MOTOS - (81) 3333-4444* que vai te ajudar nessa questão. \\n"_s;
@@ -489,7 +509,7 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
         SCOPED_TRACE(caso.nome);
         conversa(AteResponsavel());
         conversa({{u"Ana"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
-        db.exec(caso.sql);
+        caso.prepara();
         log.clear();
         const std::vector<Envio> envios = recebe(u"OK"_s);
         ASSERT_EQ(envios.size(), 1u);
@@ -502,6 +522,8 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
         EXPECT_TRUE(log[2].startsWith(u"10/05/2024 12:00:00 -   PADARIA CENTRAL (5581998765432) "
                                       u"ENTREGA NAO REGISTRADA: "_s))
             << log[2].toStdString();
+        EXPECT_TRUE(log[2].contains(QLatin1StringView(caso.motivo), Qt::CaseInsensitive))
+            << log[2].toStdString();
         conversa({{u"OK"_s, {}}, {u"oi"_s, {esperado::Menu()}}});
     }
 
@@ -511,8 +533,9 @@ TEST_F(DialogoTest, ARunThatIsNotRecordedIsNeverConfirmed)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         registrado += QString::fromLatin1(f.readAll());
     }
-    EXPECT_EQ(registrado.count(u"(5581998765432) ENTREGA NAO REGISTRADA: "_s), 2) << registrado.toStdString();
-    EXPECT_EQ(registrado.count(u"EnviarMenu_etapaFinal"_s), 2);
+    const auto n = static_cast<qsizetype>(casos.size());
+    EXPECT_EQ(registrado.count(u"(5581998765432) ENTREGA NAO REGISTRADA: "_s), n) << registrado.toStdString();
+    EXPECT_EQ(registrado.count(u"EnviarMenu_etapaFinal"_s), n);
 }
 
 TEST_F(DialogoTest, StatusQuery)

@@ -4,13 +4,17 @@
 
 #include "bot/ConversasGravadas.h"
 #include "bot/MensagensBot.h"
+#include "support/MessageCapture.h"
 #include "whatsapp/ChatList.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pakumo::test;
@@ -63,6 +67,33 @@ protected:
                                    {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
         gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
         aguardaFila();
+    }
+
+    // Changes the customer's saved data as the ERP holds it.
+    void mudaDados(const std::function<void(QJsonObject &dados)> &muda)
+    {
+        QJsonObject dados = QJsonDocument::fromJson(gravada(u"conversa_dados"_s).toByteArray()).object();
+        muda(dados);
+        QSqlQuery q(db.connection());
+        q.prepare(u"update tbl_conversa set conversa_dados = ? where conversa_contato = ?"_s);
+        q.addBindValue(QJsonDocument(dados).toJson(QJsonDocument::Compact));
+        q.addBindValue(Cliente);
+        ASSERT_TRUE(q.exec());
+    }
+
+    // The customer's request up to the summary's confirmation (step 8): 11.12 km, R$ 15,00.
+    void ateObservacoes()
+    {
+        candidatos(EnderecoBrasil, CandidatosBrasil);
+        conversa({{u"oi"_s, {esperado::Menu()}},
+                  {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
+                  {u"2"_s, {M::SolicitaRuaEntrega()}},
+                  {u"Av. Brasil"_s, {M::SolicitaNumero()}},
+                  {u"500"_s, {M::SolicitaBairro()}},
+                  {u"boa viagem"_s, {M::SolicitaCidade()}},
+                  {u"recife"_s, {M::CandidatosEntrega(ListagemBrasil)}},
+                  {u"2"_s, {M::Responsavel()}},
+                  {u"maria josé"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
     }
 
     std::unique_ptr<TConversasGravadas> gravadas;
@@ -225,4 +256,120 @@ TEST_F(RetomadaTest, APauseTheErpCannotTakeStillHoldsInMemory)
     EXPECT_TRUE(gestor->EmAtendimentoHumano(Cliente));
     EXPECT_EQ(diz(u"1"_s), QStringList{});
     EXPECT_EQ(escalar(u"select count(*) from tbl_conversa_pausa"_s).toInt(), 0);
+}
+
+TEST_F(RetomadaTest, ADamagedSavedConversationIsRemovedAndItsCustomerStartsAtTheGreeting)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> estraga;
+        const char *motivo; // in the log line
+    };
+    const auto dado = [this](const QString &membro, const QJsonValue &valor) {
+        return [this, membro, valor] { mudaDados([&](QJsonObject &d) { d.insert(membro, valor); }); };
+    };
+    const auto coluna = [this](const QString &sql) { return [this, sql] { db.exec(sql); }; };
+    const std::vector<Caso> casos = {
+        {"sound row", [] {}, nullptr},
+        {"malformed number", dado(u"valor"_s, u"quinze"_s),
+         "valor: expected a finite number, found a string"},
+        {"text that is a number", dado(u"enderecoColeta"_s, 7), "enderecoColeta: expected a string"},
+        {"malformed date", dado(u"data"_s, u"ontem"_s), "data: expected an ISO 8601 date"},
+        {"data that is no JSON", coluna(u"update tbl_conversa set conversa_dados = '{\"valor\": 15'"_s),
+         "data is no JSON"},
+        {"unknown step", coluna(u"update tbl_conversa set conversa_etapa = 99"_s), "unknown step 99"},
+        {"unknown situation", coluna(u"update tbl_conversa set conversa_situacao = 9"_s),
+         "unknown situation 9"},
+        {"ended situation", coluna(u"update tbl_conversa set conversa_situacao = 5"_s),
+         "unknown situation 5"},
+        {"missing delivery address", dado(u"enderecoEntrega"_s, u""_s), "no delivery address"},
+        {"delivery point missing",
+         [this] {
+             mudaDados([](QJsonObject &d) {
+                 d.remove(u"latDestino"_s);
+                 d.insert(u"lngDestino"_s, 0);
+             });
+         },
+         "no valid delivery point"},
+        {"pickup point out of range", dado(u"latOrigem"_s, 91), "no valid pickup point"},
+        {"no customer", dado(u"cliente"_s, 0), "no customer"},
+        {"no value", dado(u"valor"_s, 0), "no value"},
+        {"no distance", dado(u"km"_s, 0), "no distance"},
+        {"phone of another number", dado(u"telefone"_s, u"5581911112222"_s), "phone does not match"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db.exec(u"delete from tbl_conversa"_s);
+        db.exec(u"delete from rota"_s);
+        reinicia();
+        ateObservacoes();
+        ASSERT_EQ(gravada(u"conversa_etapa"_s).toInt(), 8);
+        caso.estraga();
+
+        const MessageCapture mensagens;
+        const qsizetype restauradas = reinicia();
+        if (!caso.motivo) {
+            EXPECT_EQ(restauradas, 1);
+            EXPECT_EQ(conversaDe()->Etapa, 8);
+            EXPECT_EQ(mensagens.Containing(u"dropped"_s), QStringList{});
+            conversa(
+                {{u"sim"_s,
+                  {M::Resumo(
+                      {1, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"SIM"_s, {}})}}});
+            EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 1);
+            continue;
+        }
+        EXPECT_EQ(restauradas, 0);
+        EXPECT_EQ(conversaDe(), nullptr);
+        EXPECT_EQ(escalar(u"select count(*) from tbl_conversa"_s).toInt(), 0);
+        const QStringList linhas =
+            mensagens.Containing(u"saved conversation of "_s + Cliente + u" dropped: "_s);
+        ASSERT_EQ(linhas.size(), 1) << mensagens.All().join(u'\n').toStdString();
+        EXPECT_TRUE(linhas[0].contains(QLatin1StringView(caso.motivo))) << linhas[0].toStdString();
+
+        EXPECT_EQ(diz(u"sim"_s), QStringList{esperado::Menu()});
+        EXPECT_EQ(conversaDe()->Etapa, 1);
+        EXPECT_EQ(escalar(u"select count(*) from rota"_s).toInt(), 0);
+    }
+}
+
+TEST_F(RetomadaTest, ARowAsTheErpAlreadyHoldsItComesBackWholeAndIsWrittenTheSameWay)
+{
+    // A row at the recipient step as this program has been writing them.
+    const QByteArray dados =
+        R"({"apelido":"LOJA 2","bairroDestino":"BOA VIAGEM","bairroOrigem":"","candidatos":["Av. Brasil, 500 - )"
+        R"(Pina, Recife - PE, 51011-000, Brazil#-8,3#-34,9","Av. Brasil, 500 - Boa Viagem, Recife - PE, 51020-0)"
+        R"(00, Brazil#-8,1#-34,9"],"cidadeDestino":"RECIFE","cidadeOrigem":"RECIFE","cliente":42,"complemento")"
+        R"(:"","data":"2024-05-10T00:00:00","descricao":"","enderecoCliente":"RUA DO SOL, 10, BOA VISTA, RECIF)"
+        R"(E","enderecoColeta":"RUA DO SOL, 10, BOA VISTA, RECIFE","enderecoEntrega":"Av. Brasil, 500 - Boa Vi)"
+        R"(agem, Recife - PE, 51020-000, Brazil","formaPagto":"3","idEntrega":0,"idInc":0,"idMensagem":1008,"i)"
+        R"(dsMensagem":["false_5581998765432@c.us_1008"],"km":0,"lat":-8.05,"latDestino":-8.1,"latOrigem":-8,"l)"
+        R"(ng":-34.9,"lngDestino":-34.9,"lngOrigem":-34.9,"nome":"PADARIA CENTRAL","numeroDestino":"500","numer)"
+        R"(oOrigem":"","opcaoEntrega":"","pergunta":"Quem recebe?","responsavel":"","resposta":"","ruaDestino":)"
+        R"("AV. BRASIL","ruaOrigem":"","telefone":"5581998765432","tipoCalculo":"AUTOMATICO","tipoUsuario":1,"u)"
+        R"(suario":1,"valor":0})";
+    QSqlQuery q(db.connection());
+    q.prepare(u"insert into tbl_conversa values (?, 'PADARIA CENTRAL', 2, 7, 3, 0, ?)"_s);
+    q.addBindValue(Cliente);
+    q.addBindValue(dados);
+    ASSERT_TRUE(q.exec());
+
+    ASSERT_EQ(reinicia(), 1);
+    const TBotConversa &c = *conversaDe();
+    EXPECT_EQ(c.Situacao(), saEmAtendimento);
+    EXPECT_EQ(c.Etapa, 7);
+    EXPECT_EQ(c.Ordem, 3);
+    EXPECT_EQ(c.TipoUsuario, tpAdm);
+    EXPECT_EQ(c.Telefone, u"5581998765432"_s);
+    EXPECT_EQ(c.IdsMensagem, QStringList{u"false_5581998765432@c.us_1008"_s});
+    EXPECT_EQ(c.Listaendereco_aux.size(), 2);
+    EXPECT_EQ(c.EnderecoEntrega, BoaViagem);
+    EXPECT_DOUBLE_EQ(c.LatDestino, -8.1);
+    EXPECT_EQ(c.Data, QDateTime(QDate(2024, 5, 10), QTime(0, 0)));
+    EXPECT_EQ(c.Apelido, u"LOJA 2"_s);
+    EXPECT_EQ(c.Forma_pagto, u"3"_s);
+    EXPECT_EQ(c.Tipo_calculo, u"AUTOMATICO"_s);
+    // Written back byte for byte as it was read.
+    EXPECT_EQ(TConversasGravadas::Registro(c).Dados.toStdString(), dados.toStdString());
 }

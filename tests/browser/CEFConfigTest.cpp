@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -420,6 +422,111 @@ TEST_F(CEFConfigTest, OnlyOneConfigurationPerProcess)
     EXPECT_EQ(GlobalCEFApp(), cef.get());
     cef.reset();
     EXPECT_EQ(GlobalCEFApp(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CEFConfigTest, SettingsThatDecideWhatCodeRunsNeedAFileNobodyElseCanWrite)
+{
+    const QString address = u"https://loja.example/robo/js.abr"_s;
+    struct Case
+    {
+        const char *what;
+        QFile::Permissions mode;
+        uid_t owner; // -1: this user
+        QString features;
+        bool believed;
+        QString expectedFeatures;
+    };
+    const QString standard = u"NetworkService,OutOfBlinkCors,IntensiveWakeUpThrottling"_s;
+    const auto rw = QFile::ReadOwner | QFile::WriteOwner;
+    std::vector<Case> cases = {
+        {"only its owner writes it", rw | QFile::ReadGroup | QFile::ReadOther, static_cast<uid_t>(-1),
+         u"Foo,Bar_2"_s, true, standard + u",Foo,Bar_2"_s},
+        {"its group writes it", rw | QFile::ReadGroup | QFile::WriteGroup, static_cast<uid_t>(-1), u"Foo"_s,
+         false, standard},
+        {"anybody writes it", rw | QFile::ReadOther | QFile::WriteOther, static_cast<uid_t>(-1), u"Foo"_s,
+         false, standard},
+        {"a switch smuggled into the features", rw, static_cast<uid_t>(-1), u"Foo --no-sandbox"_s, true,
+         standard},
+        {"a second switch after a comma", rw, static_cast<uid_t>(-1), u"Foo,--renderer-cmd-prefix=/bin/sh"_s,
+         true, standard},
+    };
+    // Another user's file can only be made by root.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's file", rw, 65534, u"Foo"_s, false, standard});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cef.reset();
+        QFile::remove(iniPath);
+        {
+            TIniFile ini(iniPath);
+            ini.WriteString(u"Tzapto Comp"_s, u"Caminho JS"_s, address);
+            ini.WriteString(u"Tzapto Comp"_s, u"Chave Publica JS"_s, u"chave"_s);
+            ini.WriteString(u"Path Defines"_s, u"FrameWork"_s, folder);
+            ini.WriteString(u"Path Defines"_s, u"Binary"_s, folder);
+            ini.WriteString(u"Path Defines"_s, u"Disable Features"_s, c.features);
+        }
+        ASSERT_TRUE(QFile::setPermissions(iniPath, c.mode));
+        if (c.owner != static_cast<uid_t>(-1)) {
+            ASSERT_EQ(::chown(QFile::encodeName(iniPath).constData(), c.owner, static_cast<gid_t>(-1)), 0);
+        }
+
+        ASSERT_TRUE(startEngine().StartMainProcess());
+        EXPECT_EQ(cef->IniInseguro().isEmpty(), c.believed) << cef->IniInseguro().toStdString();
+        EXPECT_EQ(cef->JSUrl(), c.believed ? address : QString());
+        EXPECT_EQ(cef->JSPublicKey(), c.believed ? u"chave"_s : QString());
+        EXPECT_EQ(cef->PathFrameworkDirPath(), c.believed ? folder : QString());
+        EXPECT_EQ(cef->PathResourcesDirPath(), c.believed ? folder : QString());
+        EXPECT_EQ(cef->SetDisableFeatures(), c.expectedFeatures);
+        bool processPathSet = false;
+        for (const auto &[name, value] : cef->EngineEnvironment())
+            processPathSet = processPathSet || name == "QTWEBENGINEPROCESS_PATH";
+        EXPECT_EQ(processPathSet, c.believed);
+        // Written back by this program, for its user alone, without what it ignored: the next start
+        // believes the file.
+        EXPECT_EQ(QFile::permissions(iniPath) & ~(QFile::ReadUser | QFile::WriteUser), rw);
+        if (!c.believed) {
+            const TIniFile ini(iniPath);
+            for (const auto &[section, key] : {std::pair{u"Tzapto Comp"_s, u"Caminho JS"_s},
+                                               {u"Tzapto Comp"_s, u"Chave Publica JS"_s},
+                                               {u"Path Defines"_s, u"FrameWork"_s},
+                                               {u"Path Defines"_s, u"Binary"_s},
+                                               {u"Path Defines"_s, u"Disable Features"_s}})
+                EXPECT_EQ(ini.ReadString(section, key), QString()) << key.toStdString();
+        }
+    }
+}
+
+TEST_F(CEFConfigTest, AStartNarrowsTheFilesItFindsToItsUser)
+{
+    QDir(folder).mkpath(u"LogTzapto"_s);
+    QDir(folder).mkpath(u"User Data"_s);
+    const QString log = folder + u"LogTzapto/ConsoleMessage240101_00.log"_s;
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TIniFile(iniPath).WriteString(u"Path Defines"_s, u"Log Console Active"_s, u"1"_s);
+    const auto wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto folderWide = wide | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(iniPath, wide));
+    ASSERT_TRUE(QFile::setPermissions(log, wide));
+    ASSERT_TRUE(QFile::setPermissions(folder + u"LogTzapto"_s, folderWide));
+    ASSERT_TRUE(QFile::setPermissions(folder + u"User Data"_s, folderWide));
+
+    startEngine();
+
+    const auto mine = QFile::ReadOwner | QFile::WriteOwner;
+    const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(iniPath) & ~user, mine);
+    EXPECT_EQ(QFile::permissions(log) & ~user, mine);
+    EXPECT_EQ(QFile::permissions(folder + u"LogTzapto"_s) & ~user, mine | QFile::ExeOwner);
+    EXPECT_EQ(QFile::permissions(folder + u"User Data"_s) & ~user, mine | QFile::ExeOwner);
+    EXPECT_EQ(cef->LogConsoleDias(), 7);
+    EXPECT_EQ(TIniFile(iniPath).ReadString(u"Path Defines"_s, u"Log Console Dias"_s), u"7"_s);
 }
 
 } // namespace

@@ -52,10 +52,9 @@ TEST_F(EsperaErpTest, TriesWithAGrowingPauseUntilTheErpAnswers)
     espera->Iniciar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return inacessivel.size() >= 3; }, 20000));
     // The pause grows and then stays at its last value.
-    EXPECT_GT(inacessivel.at(0).at(1).toInt(), 50);
-    EXPECT_LE(inacessivel.at(0).at(1).toInt(), 100);
-    EXPECT_GT(inacessivel.at(2).at(1).toInt(), 100);
-    EXPECT_LE(inacessivel.at(2).at(1).toInt(), 200);
+    EXPECT_EQ(inacessivel.at(0).at(1).toInt(), 100);
+    EXPECT_EQ(inacessivel.at(1).at(1).toInt(), 200);
+    EXPECT_EQ(inacessivel.at(2).at(1).toInt(), 200);
     EXPECT_TRUE(inacessivel.at(0).at(0).toString().contains(u"ERP inacessível em 127.0.0.1:"_s));
 
     valores.port = porta;

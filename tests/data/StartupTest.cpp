@@ -104,9 +104,9 @@ TEST_F(DataModuleTest, SecondStartLeavesTheSchemaAsItWasAndSaysNothing)
     const QStringList afterFirst = schemaOf(db);
     EXPECT_TRUE(dao().AdicoesQueFaltam().isEmpty());
     {
-        ScopedMessageCapture mensagens;
+        MessageCapture mensagens;
         start().reset();
-        EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition")), 0) << mensagens.All().join(u'\n').toStdString();
+        EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition")).size(), 0) << mensagens.All().join(u'\n').toStdString();
     }
     EXPECT_EQ(schemaOf(db), afterFirst);
     EXPECT_TRUE(boxes.Texts().isEmpty());
@@ -116,11 +116,11 @@ TEST_F(DataModuleTest, SecondStartLeavesTheSchemaAsItWasAndSaysNothing)
     db.exec(QStringLiteral("drop table tbl_conversa_pausa"));
     EXPECT_EQ(dao().AdicoesQueFaltam(),
               (QStringList{QStringLiteral("pedido.id_conversa"), QStringLiteral("tbl_conversa_pausa")}));
-    ScopedMessageCapture mensagens;
+    MessageCapture mensagens;
     start().reset();
     EXPECT_EQ(schemaOf(db), afterFirst);
-    EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition made")), 2);
-    EXPECT_EQ(mensagens.Containing(QStringLiteral("refused")), 0);
+    EXPECT_EQ(mensagens.Containing(QStringLiteral("schema addition made")).size(), 2);
+    EXPECT_EQ(mensagens.Containing(QStringLiteral("refused")).size(), 0);
 }
 
 TEST(DataModuleStartUp, MissingParameterRowGivesMidnightHours)

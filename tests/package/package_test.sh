@@ -47,8 +47,35 @@ check "unit runs the program headless in /var/lib/pakumo" \
   grep -qx 'ExecStart=/opt/pakumo/Pakumo --headless --program-dir /var/lib/pakumo' "$unit"
 check "unit runs as user pakumo" grep -qx 'User=pakumo' "$unit"
 
-# The extracted program starts without any display and leaves after start-up.
-mkdir "$tmp/programa"
+# The unit's sandbox, as far as it can be checked without systemd as PID 1.
+for line in NoNewPrivileges=yes ProtectSystem=strict StateDirectory=pakumo ProtectHome=yes PrivateTmp=yes \
+  PrivateDevices=yes ProtectKernelTunables=yes ProtectKernelModules=yes ProtectControlGroups=yes \
+  RestrictSUIDSGID=yes LockPersonality=yes CapabilityBoundingSet= UMask=0077 LimitCORE=0 \
+  RuntimeDirectoryMode=0700; do
+  check "unit has $line" grep -qx "$line" "$unit"
+done
+# The engine's JavaScript compiler and its own sandbox need what these take away.
+check "unit has neither MemoryDenyWriteExecute nor RestrictNamespaces nor PrivateUsers" \
+  bash -c "! grep -Eq '^(MemoryDenyWriteExecute|RestrictNamespaces|PrivateUsers)=' '$unit'"
+mkdir "$tmp/unit"
+sed "s#^ExecStart=/opt/pakumo/Pakumo #ExecStart=$tmp/root/opt/pakumo/Pakumo #" "$unit" >"$tmp/unit/pakumo.service"
+check "unit copy runs the extracted program" grep -q "^ExecStart=$tmp/root/opt/pakumo/Pakumo " "$tmp/unit/pakumo.service"
+code=0
+systemd-analyze verify "$tmp/unit/pakumo.service" >"$tmp/verify" 2>&1 || code=$?
+check "systemd-analyze verify passes without a word (exit code $code)" test "$code" -eq 0 -a ! -s "$tmp/verify"
+cat "$tmp/verify"
+exposure="$(systemd-analyze security --offline=true "$tmp/unit/pakumo.service" 2>/dev/null |
+  sed -n 's/.*Overall exposure level for pakumo.service: \([0-9.]*\).*/\1/p' || true)"
+echo "exposure: ${exposure:-none}"
+check "systemd-analyze security exposure at most 3 (${exposure:-none})" \
+  awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 3) }'
+
+# The extracted program starts without any display and leaves after start-up. Files it finds that
+# others could read are narrowed to its user.
+mkdir -p "$tmp/programa/LogTzapto"
+printf 'velho\r\n' >"$tmp/programa/LogTzapto/ConsoleMessage240101_00.log"
+chmod 644 "$tmp/programa/LogTzapto/ConsoleMessage240101_00.log"
+chmod 755 "$tmp/programa/LogTzapto"
 set +e
 env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY timeout 120 \
   "$tmp/root/opt/pakumo/Pakumo" --headless --exit-after-start --program-dir "$tmp/programa" \
@@ -58,6 +85,15 @@ set -e
 check "extracted program exits 0 headless (exit code $code)" test "$code" -eq 0
 [ "$code" -eq 0 ] || tail -20 "$tmp/err"
 check "it set up its program folder" test -f "$tmp/programa/ConfTZapto.ini"
+mode() { stat -c %a "$1" 2>/dev/null || echo missing; }
+check "ConfTZapto.ini is its user's alone ($(mode "$tmp/programa/ConfTZapto.ini"))" \
+  test "$(mode "$tmp/programa/ConfTZapto.ini")" = 600
+check "console log folder is its user's alone ($(mode "$tmp/programa/LogTzapto"))" \
+  test "$(mode "$tmp/programa/LogTzapto")" = 700
+check "an older console log is narrowed ($(mode "$tmp/programa/LogTzapto/ConsoleMessage240101_00.log"))" \
+  test "$(mode "$tmp/programa/LogTzapto/ConsoleMessage240101_00.log")" = 600
+others="$(find "$tmp/programa" -mindepth 1 ! -type l -perm /077 -printf '%m %P\n')"
+check "nothing it made can be opened by others${others:+: $others}" test -z "$others"
 check "--help names --headless" bash -c "'$tmp/root/opt/pakumo/Pakumo' --help | grep -q -- --headless"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"

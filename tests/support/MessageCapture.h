@@ -8,25 +8,21 @@
 
 namespace pakumo::test {
 
-// Collects the program's log messages (qDebug to qCritical, every category) while it lives.
-class ScopedMessageCapture final
+// Collects the program's log messages (qDebug, qCWarning...) while it lives; they are not printed.
+class MessageCapture final
 {
 public:
-    ScopedMessageCapture()
+    MessageCapture()
         : FAnterior(qInstallMessageHandler(&Guardar))
     {
         Mensagens().clear();
     }
-    ~ScopedMessageCapture() { qInstallMessageHandler(FAnterior); }
-    ScopedMessageCapture(const ScopedMessageCapture &) = delete;
-    ScopedMessageCapture &operator=(const ScopedMessageCapture &) = delete;
+    ~MessageCapture() { qInstallMessageHandler(FAnterior); }
+    MessageCapture(const MessageCapture &) = delete;
+    MessageCapture &operator=(const MessageCapture &) = delete;
 
-    qsizetype Containing(const QString &texto) const
-    {
-        return std::count_if(Mensagens().cbegin(), Mensagens().cend(),
-                             [&](const QString &m) { return m.contains(texto); });
-    }
-    QStringList All() const { return Mensagens(); }
+    QStringList Containing(const QString &texto) const { return Mensagens().filter(texto); }
+    const QStringList &All() const { return Mensagens(); }
 
 private:
     static QStringList &Mensagens()

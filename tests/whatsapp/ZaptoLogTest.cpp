@@ -147,3 +147,51 @@ TEST_F(ZaptoLogTest, MissingFolderRaisesNothingAndCreatesNothing)
 }
 
 } // namespace
+
+TEST_F(ZaptoLogTest, FilesAreTheOwnersAloneAndNeverHoldBase64Data)
+{
+    // A QR-code answer as the page writes it, and a picture sent to a customer.
+    const QString qr =
+        uR"({"name":"getQrCode","result":{"AQrCode":"data:image/png;base64,iVBORw0KGgo\/AAAN+Sg=="}})"_s;
+    LogAddAt(at(5, 9, 0, 0), qr, u"CONSOLE"_s);
+    LogAddAt(at(5, 9, 0, 1), u"foto data:image/jpg;base64,/9j/4AAQ\r\nSkZJRg== fim"_s);
+
+    const QString file = folder + u"ConsoleMessage240305_09.log"_s;
+    EXPECT_EQ(QFile::permissions(file),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QByteArray text = readAll(file);
+    EXPECT_FALSE(text.contains("iVBORw0KGgo")) << text.toStdString();
+    EXPECT_FALSE(text.contains("4AAQ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"("AQrCode":"data:image/png;base64,<22 caracteres omitidos>"}})"))
+        << text.toStdString();
+    // Sent pictures are broken into lines.
+    EXPECT_TRUE(text.contains("foto data:image/jpg;base64,<18 caracteres omitidos> fim"))
+        << text.toStdString();
+}
+
+TEST_F(ZaptoLogTest, FilesOlderThanTheDaysKeptGoWhenANewFileStarts)
+{
+    const auto touch = [this](const QString &name, int daysAgo) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush(); // or closing would write it, and date it, again
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+    };
+    touch(u"ConsoleMessage240101_00.log"_s, 8);
+    touch(u"ConsoleMessage240102_00.log"_s, 6);
+    touch(u"outro.log"_s, 30); // not the console log's
+
+    SetLogRetentionDays(7);
+    LogAddAt(at(5, 9, 0, 0), u"novo"_s);
+    EXPECT_EQ(files(), (QStringList{u"ConsoleMessage240102_00.log"_s, u"ConsoleMessage240305_09.log"_s,
+                                    u"outro.log"_s}));
+
+    // 0 keeps every file.
+    touch(u"ConsoleMessage240101_00.log"_s, 400);
+    SetLogRetentionDays(0);
+    LogAddAt(at(5, 10, 0, 0), u"mais um"_s);
+    EXPECT_TRUE(files().contains(u"ConsoleMessage240101_00.log"_s));
+    SetLogRetentionDays(kLogRetentionDaysDefault);
+}
