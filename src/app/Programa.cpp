@@ -4,14 +4,19 @@
 #include "FrmPrincipal.h"
 #include "SemTela.h"
 #include "VerificacaoInstalacao.h"
-#include "bot/BotManager.h"
-#include "data/BotDAO.h"
+#include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
+#include "browser/Zapto.h"
+#include "browser/ZaptoConfig.h"
+#include "browser/ZaptoJS.h"
+#include "core/RobotCore.h"
 #include "desktop/AtualizaVersao.h"
 #include "desktop/MessageBoxDialog.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
 #include "services/TraducoesQt.h"
+#include "services/funcoes.h"
+#include "whatsapp/ZaptoAdjusteNumber.h"
 #include "browser/CEFConfig.h"
 
 #include <QApplication>
@@ -30,26 +35,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
+TRobotCoreOptions OpcoesNucleo(const TOpcoesPrograma &opcoes)
 {
-    TBotDAOOptions dao;
-    dao.ProgramDir = opcoes.PastaPrograma;
-    dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
-        TAtualizaVersaoEntrada entrada;
-        entrada.CNPJ = cnpj;
-        entrada.Settings.ChavePublica =
-            TIniFile(modulo.IniFileName())
-                .ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
-        // The new version runs in this one's place: leave once start-up is over, without the
-        // close question of the main window.
-        entrada.OnEncerrar = [] {
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        };
-        modulo._versao = entrada.VersaoAtual;
-        modulo._novaversao = atualizaVersao(entrada).NovaVersao;
-    };
-    return dao;
+    TRobotCoreOptions nucleo;
+    nucleo.PastaPrograma = opcoes.PastaPrograma;
+    nucleo.Simultaneos = opcoes.Simultaneos;
+    nucleo.TempoInatividade = opcoes.TempoInatividade;
+    nucleo.PausaHumano = opcoes.PausaHumano;
+    nucleo.Relogio = opcoes.Relogio;
+    return nucleo;
+}
+
+// An error escaping a handler ends that action; the operator sees its text, as with any other
+// failed action of the window.
+template <typename F> void Protegido(const char *handler, F &&acao)
+{
+    try {
+        acao();
+    } catch (const EPakumoAbort &) {
+    } catch (const EPakumoError &e) {
+        qCWarning(lcApp).noquote() << handler << e.text();
+        ShowError(e.text());
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << handler << e.what();
+        ShowError(QString::fromUtf8(e.what()));
+    }
 }
 
 bool PlataformaSemTela(const QStringList &args)
@@ -76,6 +86,13 @@ void PrepararMotor(bool semTela)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// Without a display the login code goes to OnGetQrCode alone (printed for a terminal); the desktop
+// shows the page itself.
+TFormQrCodeType TipoQrCode(const TOpcoesPrograma &opcoes)
+{
+    return opcoes.SemTela ? Ft_None : Ft_Http;
+}
+
 TModalResult CaixaNoLog(const TMessageBoxRequest &caixa)
 {
     qCWarning(lcApp).noquote() << "mensagem:" << caixa.Text;
@@ -92,23 +109,17 @@ void PedirEstado(int)
     [[maybe_unused]] const ssize_t n = ::write(gPedidoEstado[1], &byte, 1);
 }
 
-std::unique_ptr<QSocketNotifier> EstadoNoSinal(const TfrmPrincipal &janela)
+std::unique_ptr<QSocketNotifier> EstadoNoSinal(const TRobotCore &nucleo)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gPedidoEstado) != 0)
         return nullptr;
     auto aviso = std::make_unique<QSocketNotifier>(gPedidoEstado[0], QSocketNotifier::Read);
-    QObject::connect(aviso.get(), &QSocketNotifier::activated, aviso.get(), [&janela] {
+    // The counts the core published when its work last ran out: the line never waits for the robot.
+    QObject::connect(aviso.get(), &QSocketNotifier::activated, aviso.get(), [&nucleo] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(gPedidoEstado[0], &byte, 1);
-        qsizetype conversas = 0;
-        qsizetype espera = 0;
-        for (const auto &gestor : janela.Gestores()) {
-            conversas += static_cast<qsizetype>(gestor->Conversas().size());
-            for (const auto &conversa : gestor->Conversas())
-                espera += conversa->Situacao() == saEmEspera ? 1 : 0;
-        }
-        std::fprintf(stderr, "pakumo: conversas %lld, em espera %lld\n", static_cast<long long>(conversas),
-                     static_cast<long long>(espera));
+        std::fprintf(stderr, "pakumo: conversas %lld, em espera %lld\n", static_cast<long long>(nucleo.Conversas()),
+                     static_cast<long long>(nucleo.EmEspera()));
         std::fflush(stderr);
     });
     std::signal(SIGUSR1, PedirEstado);
@@ -124,15 +135,128 @@ void Escrever(FILE *saida, const QString &texto)
 } // namespace
 
 TPrograma::TPrograma(const TOpcoesPrograma &opcoes)
-    : FJanela(std::make_unique<TfrmPrincipal>(opcoes))
-    , FDao(std::make_unique<TBotDAO>(OpcoesDataModule(opcoes)))
+    : FOpcoes(opcoes)
+    , FVersao(VersaoExe())
 {
-    FJanela->SetDataModule(FDao.get());
+    CriarZapto();
+    VerificarAtualizacao();
+    FNucleo = std::make_unique<TRobotCore>(*FZapto, FZapto.get(), OpcoesNucleo(opcoes));
+    QObject::connect(FNucleo.get(), &TRobotCore::Pronto, FNucleo.get(), [this] { FPronto = true; });
+    QObject::connect(FNucleo.get(), &TRobotCore::ServicoPronto, FNucleo.get(), [this] { ServicoPronto(); });
+    LigarZapto();
+    if (!opcoes.SemTela)
+        FJanela = std::make_unique<TfrmPrincipal>(*this);
+    FNucleo->Iniciar();
 }
 
 TPrograma::~TPrograma()
 {
     FJanela.reset();
+    // The driver's events no longer reach the core, which goes before it.
+    FZapto->OnGetUnReadMessages = nullptr;
+    FZapto->OnConnected = nullptr;
+    FZapto->OnGetStatus = nullptr;
+    FZapto->OnGetMyNumber = nullptr;
+    FZapto->OnPageReload = nullptr;
+    FZapto->OnHumanMessage = nullptr;
+    FZapto->MayReloadNow = nullptr;
+    FNucleo.reset();
+    FZapto.reset();
+}
+
+QString TPrograma::ArquivoIni() const
+{
+    const QString pasta =
+        FOpcoes.PastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : FOpcoes.PastaPrograma;
+    return pasta + u"/ERP.INI"_s;
+}
+
+void TPrograma::CriarZapto()
+{
+    FZapto = std::make_unique<TZapto>();
+    FZapto->ZaptoJS()->SetAutoUpdateTimeOut(10);
+    FZapto->Config()->SetAutoDelay(0);
+    FZapto->AjustNumber()->SetLengthPhone(8);
+    FZapto->AjustNumber()->SetDDIDefault(55);
+    FZapto->SetFormQrCodeType(TipoQrCode(FOpcoes));
+    if (!FOpcoes.WhatsAppUrl.isEmpty())
+        FZapto->SetWhatsAppUrl(FOpcoes.WhatsAppUrl);
+    FZapto->Loaded();
+}
+
+void TPrograma::LigarZapto()
+{
+    // What the page said goes to the core as a copy; the driver's state becomes the operator's
+    // lines and status. Nothing here waits for the robot.
+    TRobotCore *nucleo = FNucleo.get();
+    FZapto->OnGetUnReadMessages = [nucleo](const TChatList &Chats) { nucleo->TomarChatList(Chats); };
+    FZapto->OnHumanMessage = [nucleo](const TMessagesClass &mensagem) { nucleo->TomarMensagemHumana(mensagem); };
+    FZapto->OnConnected = [nucleo](QObject *) { nucleo->DriverConectado(); };
+    FZapto->OnGetMyNumber = [this](QObject *) { FNucleo->DriverNumero(FZapto->MyNumber()); };
+    FZapto->OnGetStatus = [this](QObject *) { FNucleo->DriverStatus(FZapto->Status()); };
+    // The page heals itself; the operator reads why, and a reload for memory waits for a moment
+    // when no conversation is between two steps (as the core last published it).
+    FZapto->OnPageReload = [nucleo](QObject *, const QString &causa) { nucleo->PaginaRecarregada(causa); };
+    FZapto->MayReloadNow = [nucleo] { return nucleo->Ocioso(); };
+}
+
+void TPrograma::VerificarAtualizacao()
+{
+    // Before the ERP connection, as the data module's start-up always did; it needs nothing of the
+    // ERP, only the CNPJ kept in ERP.INI.
+    const TIniFile ini(ArquivoIni());
+    const QString cnpj = ini.ReadString(u"ATUALIZADOR"_s, u"CNPJ"_s);
+    if (cnpj.isEmpty())
+        return;
+    try {
+        TAtualizaVersaoEntrada entrada;
+        entrada.CNPJ = cnpj;
+        entrada.Settings.ChavePublica = ini.ReadString(u"ATUALIZADOR"_s, u"CHAVE PUBLICA"_s);
+        // The new version runs in this one's place: leave once start-up is over, without the
+        // close question of the main window.
+        entrada.OnEncerrar = [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        };
+        FVersao = entrada.VersaoAtual;
+        atualizaVersao(entrada);
+    } catch (const std::exception &e) {
+        // The update check's own failure: the robot starts all the same, and the ERP is not blamed.
+        qCWarning(lcApp).noquote() << "update check failed:" << e.what();
+    }
+}
+
+void TPrograma::IniciarServico()
+{
+    FNucleo->IniciarServico();
+}
+
+void TPrograma::ServicoPronto()
+{
+    Protegido("Iniciar serviço:", [this] {
+        if (!FZapto->Auth(false)) {
+            FZapto->SetFormQrCodeType(TipoQrCode(FOpcoes));
+            FZapto->FormQrCodeStart(true);
+        }
+        if (!FZapto->FormQrCodeShowing())
+            FZapto->SetFormQrCodeShowing(true);
+        FNucleo->LogServico(u"Serviço iniciado"_s);
+    });
+}
+
+bool TPrograma::Encerrar()
+{
+    // The driver's shutdown asks the operator first; a No keeps the program running.
+    try {
+        FZapto->ShutDown(true);
+        FNucleo->LogServico(u"Navegador encerrado; programa finalizando"_s);
+        return true;
+    } catch (const EPakumoAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << "encerramento:" << e.what();
+        return true;
+    }
 }
 
 int ExecutarPrograma(int argc, char *argv[])
@@ -199,19 +323,19 @@ int ExecutarPrograma(int argc, char *argv[])
 
         {
             TPrograma programa(opcoes);
-            const auto estado = EstadoNoSinal(programa.Janela());
+            const auto estado = EstadoNoSinal(programa.Nucleo());
             std::unique_ptr<TSemTela> servico;
             if (opcoes.SemTela)
                 servico = std::make_unique<TSemTela>(
-                    programa.Janela(), QFileInfo(arquivoPrograma).dir().filePath(u"qrcode-login.png"_s));
+                    programa, QFileInfo(arquivoPrograma).dir().filePath(u"qrcode-login.png"_s));
             else
-                programa.Janela().show();
+                programa.Janela()->show();
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
+            // A run that leaves by itself leaves once the core's start-up is over.
             if (sair)
-                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+                QObject::connect(&programa.Nucleo(), &TRobotCore::Pronto, &app, [] { QCoreApplication::exit(0); });
             else if (opcoes.IniciarServico)
-                QTimer::singleShot(0, &programa.Janela(),
-                                   [&programa] { programa.Janela().SpeedButton1Click(); });
+                programa.IniciarServico();
             resultado = app.exec();
         }
         if (caixasNoLog)

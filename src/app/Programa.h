@@ -2,29 +2,57 @@
 
 #include "app/OpcoesPrograma.h"
 
+#include <QString>
+
 #include <memory>
 
-class TBotDAO;
+class TRobotCore;
+class TZapto;
 class TfrmPrincipal;
 
-// The program's lasting objects, created in the start-up order: the main window, then the data
-// module (which reads ERP.INI, runs the update check, connects to the ERP and upgrades its
-// schema). Needs the engine configuration started and the application object.
+// The program's lasting objects: the WhatsApp driver with its console (on the main thread, where
+// the browser engine runs), the robot's core on a thread of its own, and the main window (none
+// under --headless), which only observes the core. The update check runs first (it may show its
+// window), then the core's data module starts on the core's thread. Needs the engine configuration
+// started and the application object.
 class TPrograma final
 {
 public:
     explicit TPrograma(const TOpcoesPrograma &opcoes = {});
-    // The window (with the driver and the managers) goes before the data module it uses.
+    // The window goes first, then the core (its thread ends), then the driver.
     ~TPrograma();
     TPrograma(const TPrograma &) = delete;
     TPrograma &operator=(const TPrograma &) = delete;
 
-    TfrmPrincipal &Janela() const { return *FJanela; }
-    TBotDAO &DataModule() const { return *FDao; }
+    const TOpcoesPrograma &Opcoes() const { return FOpcoes; }
+    TZapto &Zapto() const { return *FZapto; }
+    TRobotCore &Nucleo() const { return *FNucleo; }
+    // The main window; null under --headless.
+    TfrmPrincipal *Janela() const { return FJanela.get(); }
+    // The version the window's caption shows (the update check's).
+    const QString &Versao() const { return FVersao; }
+    QString ArquivoIni() const;
+    // The core's data module has started (successfully or not).
+    bool Pronto() const { return FPronto; }
+
+    // "Iniciar serviço": the core creates its manager, then the driver logs in.
+    void IniciarServico();
+    // The close sequence: the driver shuts the browser down, asking the operator first. False when
+    // the operator said No.
+    bool Encerrar();
 
 private:
+    void CriarZapto();
+    void LigarZapto();
+    void VerificarAtualizacao();
+    void ServicoPronto();
+
+    TOpcoesPrograma FOpcoes;
+    QString FVersao;
+    bool FPronto = false;
+    std::unique_ptr<TZapto> FZapto;
+    std::unique_ptr<TRobotCore> FNucleo;
     std::unique_ptr<TfrmPrincipal> FJanela;
-    std::unique_ptr<TBotDAO> FDao;
 };
 
 // The whole program: the browser engine's start check first, then the application object, the

@@ -1,14 +1,13 @@
 #include "SemTela.h"
 
 #include "AppLogging.h"
-#include "FrmPrincipal.h"
-#include "services/FormatSettings.h"
+#include "Programa.h"
+#include "core/RobotCore.h"
 #include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
 #include "whatsapp/QrCodeRecords.h"
 #include "browser/Zapto.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -45,20 +44,15 @@ void Tratar(int sinal, void (*tratador)(int))
     ::sigaction(sinal, &acao, nullptr);
 }
 
-QString Agora()
-{
-    return FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, QDateTime::currentDateTime());
-}
-
 } // namespace
 
-TSemTela::TSemTela(TfrmPrincipal &janela, const QString &arquivoQrCode)
-    : FJanela(janela)
+TSemTela::TSemTela(TPrograma &programa, const QString &arquivoQrCode)
+    : FPrograma(programa)
     , FQrCode(arquivoQrCode)
 {
     // Every line, also those written before a signal, reaches the journal in order.
-    FJanela.OnLinhaLog = [](const QString &linha) { Saida(linha + u'\n'); };
-    FJanela.Zapto1->OnGetQrCode = [this](QObject *, const TResultQRCodeClass &codigo) {
+    connect(&FPrograma.Nucleo(), &TRobotCore::LinhaLog, this, [](const QString &linha) { Saida(linha + u'\n'); });
+    FPrograma.Zapto().OnGetQrCode = [this](QObject *, const TResultQRCodeClass &codigo) {
         CodigoDeLogin(codigo);
     };
 
@@ -82,8 +76,7 @@ TSemTela::~TSemTela()
         ::close(gSinais[1]);
         gSinais[0] = gSinais[1] = -1;
     }
-    FJanela.Zapto1->OnGetQrCode = nullptr;
-    FJanela.OnLinhaLog = nullptr;
+    FPrograma.Zapto().OnGetQrCode = nullptr;
     FQrCode.Remover();
 }
 
@@ -95,14 +88,14 @@ void TSemTela::Sinal()
     // The close runs once; a signal during it is noted and changes nothing.
     const QString nome = sinal == SIGINT ? u"SIGINT"_s : u"SIGTERM"_s;
     if (FEncerrando) {
-        FJanela.AdicionarLog(Agora() + u" - "_s + nome + u" recebido: o encerramento já está em curso"_s);
+        FPrograma.Nucleo().LogServico(nome + u" recebido: o encerramento já está em curso"_s);
         return;
     }
     FEncerrando = true;
-    FJanela.AdicionarLog(Agora() + u" - "_s + nome + u" recebido: encerrando"_s);
-    // The window's own close, as "Sair": the driver shuts the browser down before it returns. The
-    // window was never shown, so nothing else ends the message loop.
-    if (FJanela.close())
+    FPrograma.Nucleo().LogServico(nome + u" recebido: encerrando"_s);
+    // The close of "Sair": the driver shuts the browser down before it returns. There is no window,
+    // so nothing else ends the message loop.
+    if (FPrograma.Encerrar())
         QCoreApplication::exit(0);
     else
         FEncerrando = false;
@@ -117,11 +110,11 @@ void TSemTela::CodigoDeLogin(const TResultQRCodeClass &codigo)
     }
     const QString blocos = FQrCode.Mostrar(codigo.AQrCodeImageStream());
     if (blocos.isEmpty()) {
-        FJanela.AdicionarLog(Agora() + u" - QR code de login em "_s + FQrCode.ArquivoPng() +
+        FPrograma.Nucleo().LogServico(u"QR code de login em "_s + FQrCode.ArquivoPng() +
                              u" (não foi possível lê-lo para o terminal)"_s);
         return;
     }
-    FJanela.AdicionarLog(Agora() + u" - Leia o QR code de login com o WhatsApp do celular (também em "_s +
+    FPrograma.Nucleo().LogServico(u"Leia o QR code de login com o WhatsApp do celular (também em "_s +
                          FQrCode.ArquivoPng() + u"):"_s);
     Saida(blocos);
 }

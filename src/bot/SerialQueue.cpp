@@ -62,6 +62,8 @@ void TSerialQueue::Drain()
     }
     FRunning = false;
     FDisposals.clear();
+    if (OnIdle)
+        OnIdle();
 }
 
 void TSerialQueue::Run(const TJob &job)

@@ -33,6 +33,10 @@ public:
     bool IsIdle() const { return FJobs.empty() && !FRunning; }
     bool IsRunning() const { return FRunning; }
 
+    // Called on the queue's thread each time it has run out of work (observers read the robot's
+    // state then, never while a job runs).
+    std::function<void()> OnIdle;
+
 private:
     void ScheduleDrain();
     void Drain();

@@ -11,11 +11,16 @@ TConsoleLineQueue::TConsoleLineQueue(std::function<void(const QString &PLine)> P
 void TConsoleLineQueue::Push(const QString &PLine)
 {
     FLines.push_back(PLine);
-    if (FRouting)
+    if (FRouting || FHeld)
         return;
+    Drain();
+}
+
+void TConsoleLineQueue::Drain()
+{
     FRouting = true;
     const auto done = qScopeGuard([this] { FRouting = false; });
-    while (!FLines.empty()) {
+    while (!FLines.empty() && !FHeld) {
         const QString line = std::move(FLines.front());
         FLines.pop_front();
         FRoute(line);
@@ -25,4 +30,16 @@ void TConsoleLineQueue::Push(const QString &PLine)
 void TConsoleLineQueue::Clear()
 {
     FLines.clear();
+}
+
+void TConsoleLineQueue::Hold()
+{
+    FHeld = true;
+}
+
+void TConsoleLineQueue::Resume()
+{
+    FHeld = false;
+    if (!FRouting)
+        Drain();
 }

@@ -5,9 +5,9 @@
 #include <deque>
 #include <functional>
 
-// Console lines wait here so that each is routed to completion before the next one starts. Routing
-// waits with events flowing (record construction, notifications), so new lines can arrive in the
-// middle of it: they are kept in order and routed after the running one returns.
+// Console lines wait here so that each is routed to completion before the next one starts. A line's
+// routing may go on after its call returned (its wait is a continuation: Hold, then Resume), and new
+// lines can arrive meanwhile: they are kept in order and routed once the running one is done.
 class TConsoleLineQueue final
 {
 public:
@@ -19,12 +19,20 @@ public:
     void Push(const QString &PLine);
     // Forgets the lines not routed yet.
     void Clear();
+    // Called by the running line's route: the line is not done when the call returns, later lines
+    // wait until Resume.
+    void Hold();
+    // The held line is done: the lines that came meanwhile are routed now.
+    void Resume();
 
-    bool Routing() const { return FRouting; }
+    bool Routing() const { return FRouting || FHeld; }
     qsizetype Pending() const { return static_cast<qsizetype>(FLines.size()); }
 
 private:
+    void Drain();
+
     std::function<void(const QString &PLine)> FRoute;
     std::deque<QString> FLines;
     bool FRouting = false;
+    bool FHeld = false;
 };

@@ -30,7 +30,6 @@ QPointer<TFrmConsole> gFrmConsole;
 
 constexpr int kMonitoringInterval = 10000;
 constexpr int kConnectInterval = 1000;
-constexpr int kCreateTimeOut = 15000;
 
 } // namespace
 
@@ -177,16 +176,9 @@ void TFrmConsole::Connect()
     Form_Start();
     SendNotificationCenterDirect(Th_Connecting);
 
-    QElapsedTimer clock;
-    clock.start();
-    FConectado = Chromium1->CreateBrowser(CEFWindowParent1);
-    for (;;) {
-        FConectado = Chromium1->Initialized();
-        if (FConectado || clock.elapsed() >= kCreateTimeOut)
-            break;
-        QThread::msleep(10);
-        QCoreApplication::processEvents();
-    }
+    // The page exists as soon as the browser is created (or was already): nothing to wait for.
+    Chromium1->CreateBrowser(CEFWindowParent1);
+    FConectado = Chromium1->Initialized();
     if (FConectado)
         FTimerMonitoring->start();
     else
@@ -261,7 +253,6 @@ void TFrmConsole::SetZoom(int Pvalue)
 void TFrmConsole::ReleaseConnection()
 {
     FgettingContact = false;
-    QCoreApplication::processEvents();
     // The script runs: from now on the page is watched.
     ArmWatchdog();
     if (FConectado && !FTimerMonitoring->isActive())
@@ -279,7 +270,6 @@ void TFrmConsole::SendNotificationCenterDirect(TTypeHeader PValor, TZaptoObject 
     FHeaderAtual = PValor;
     if (OnNotificationCenter)
         OnNotificationCenter(PValor, QString(), PSender);
-    QCoreApplication::processEvents();
 }
 
 void TFrmConsole::RequestCloseZapto()

@@ -36,6 +36,9 @@ const QString kMonitorUnread = uR"({"name":"getUnreadMessages",)"_s;
 const QString kMonitorConnect = uR"({"name":"OnChangeConnect",)"_s;
 
 const QString kTagConsole = u"CONSOLE"_s;
+
+// What building one record from a console line waits.
+constexpr int kRecordPauseMs = 10;
 const QString kTagIgnored = u"CONSOLE IGNORADO"_s;
 
 // Record construction for the rows: kUnwrapped reads the record from the result's own "result".
@@ -97,8 +100,20 @@ void TFrmConsole::RouteConsoleLine(const QString &PMessage)
         if (PMessage == kEmptyUnread || PMessage == kEmptyResult)
             return;
         LogAdd(PMessage, kTagConsole);
-        const auto envelope = std::make_unique<TResponseConsoleMessage>(PMessage);
-        ExecuteCommandConsole(*envelope);
+        auto envelope = std::make_shared<TResponseConsoleMessage>(PMessage);
+        // Each record built from the line (the envelope, then its result) used to wait 10 ms with
+        // events flowing. The wait stays, as a pause of the line queue: the line is handled after
+        // it and later lines after the line, and nothing spins an event loop meanwhile.
+        const int pausa = kRecordPauseMs * (envelope->TypeHeader() == Th_None ? 1 : 2);
+        FConsoleLines.Hold();
+        QTimer::singleShot(pausa, this, [this, envelope] {
+            try {
+                ExecuteCommandConsole(*envelope);
+            } catch (...) {
+                ReportError(u"TFrmConsole"_s);
+            }
+            FConsoleLines.Resume();
+        });
     } catch (...) {
         ReportError(u"TFrmConsole"_s);
     }

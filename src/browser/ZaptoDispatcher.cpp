@@ -160,12 +160,18 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
              if (!z.FConsole)
                  return;
              z.FConsole->GetMyNumber();
-             SleepNoFreeze(kInitializingWaitMs);
-             // The wait let events run: the console may have gone meanwhile.
-             if (z.FConsole)
-                 z.FConsole->GetAllContacts(true);
-             if (z.FConsole && z.OnGetStatus)
-                 z.OnGetStatus(&z);
+             // The contacts a moment after the number, as a continuation: the console may have
+             // gone meanwhile.
+             QTimer::singleShot(kInitializingWaitMs, &z, [&z] {
+                 try {
+                     if (z.FConsole)
+                         z.FConsole->GetAllContacts(true);
+                     if (z.FConsole && z.OnGetStatus)
+                         z.OnGetStatus(&z);
+                 } catch (const std::exception &error) {
+                     z.ReportError(u"Th_Initializing"_s, error);
+                 }
+             });
          }},
         {Th_GetMyNumber,
          [](TZapto &z, const QString &v) {

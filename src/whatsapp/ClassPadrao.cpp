@@ -47,7 +47,6 @@ bool ConstruirRegistro(TJsonRecord &record, const QString &pAJsonString, const s
             errors.append(u"the JSON text is not an object"_s);
         if (kept)
             kept();
-        SleepNoFreeze(10);
         // Pretty-printing a long list costs more than filling it: only for a log that is written.
         if (className.compare(u"TResponseConsoleMessage"_s, Qt::CaseInsensitive) != 0 &&
             !LogFileName(QDateTime::currentDateTime()).isEmpty())

@@ -24,7 +24,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TJsonOptions)
 // the answer type derived from it.
 //
 // Building a record from text (Construir): parse; fill the members by the naming rule (JsonRecord.h);
-// keep the text; wait 10 ms with events flowing (SleepNoFreeze); log the pretty-printed text under the
+// keep the text (the console's routing keeps the 10 ms the seed waited here); log the pretty-printed text under the
 // class name (except for TResponseConsoleMessage, which the console logs itself); derive TypeHeader
 // from Name. Text that is not JSON leaves the record empty and logs nothing. Mapping errors do not
 // stop the filling: every member that could be read is filled, and the errors go to the log under

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }));
     }
 
-    bool parado() const { return janela().Fila().IsIdle() && janela().Zapto1->RunningCommands() == 0; }
+    bool parado() const { return filaParada() && janela().Zapto1->RunningCommands() == 0; }
 
     // What the robot sent to id, in order.
     QStringList enviadosA(const QString &id)
@@ -105,7 +105,7 @@ TEST_F(AtendimentoHumanoTest, ThePersonsChatIsLeftAloneForThePauseAndStartsAfres
     const QStringList maria = enviadosA(Maria);
     atendente(Maria, u"Oi Maria, aqui é a Carla. Eu cuido da sua entrega."_s);
     ASSERT_TRUE(aguarda([this] { return linhasAtendimentoHumano() == 1 && parado(); }));
-    EXPECT_EQ(janela().gestor()->BuscarConversa(Maria), nullptr);
+    EXPECT_EQ(conversa(Maria), nullptr);
 
     // Her next two messages get no word from the robot and stay unread for the person. João's
     // answer comes after them, so they were taken before it.
@@ -115,11 +115,11 @@ TEST_F(AtendimentoHumanoTest, ThePersonsChatIsLeftAloneForThePauseAndStartsAfres
     EXPECT_EQ(respostas(Joao, u"oi"_s).size(), 1);
     EXPECT_EQ(enviadosA(Maria), maria);
     EXPECT_EQ(listaDaPagina(u"SIM.read()"_s).toVariantList().count(Maria), lidasAntes);
-    EXPECT_EQ(janela().gestor()->BuscarConversa(Maria), nullptr);
+    EXPECT_EQ(conversa(Maria), nullptr);
     EXPECT_FALSE(enviadosA(Maria).contains(u"De nada!"_s)); // the company's messages are not the robot's
 
     // After the pause (counted from the person's last message) she starts at the greeting.
-    ASSERT_TRUE(aguarda([this] { return !janela().gestor()->EmAtendimentoHumano(Maria); }));
+    ASSERT_TRUE(aguarda([this] { return !noNucleo([this] { return gestor()->EmAtendimentoHumano(Maria); }); }));
     EXPECT_EQ(respostas(Maria, u"oi de novo"_s), QStringList{menuMaria});
     // Two messages of the person, one pause: one line, with the name the ERP gave her.
     EXPECT_EQ(linhasAtendimentoHumano(), 1) << janela().Memo1->toPlainText().toStdString();

@@ -92,8 +92,9 @@ TEST_P(JanelaImagemTest, RegistersTheChosenPictureInItsOwnFormat)
     });
     (janela().*caso.botao)();
 
+    aguarda([&] { return caixas.Texts().size() >= caso.caixas.size(); });
     EXPECT_EQ(caixas.Texts(), caso.caixas);
-    const QByteArray guardada = (dao().*caso.guardada)();
+    const QByteArray guardada = noNucleo([&] { return (dao().*caso.guardada)(); });
     if (caso.guarda) {
         EXPECT_EQ(guardada, caso.conteudo);
         EXPECT_FALSE(janela().Image2->pixmap().isNull());
@@ -152,6 +153,7 @@ TEST_F(ProgramaTest, APictureThatCannotBeStoredIsAFailure)
     });
     janela().SpeedButton3->click();
 
+    ASSERT_TRUE(aguarda([this] { return !caixas.Texts().isEmpty(); }));
     EXPECT_EQ(caixas.Texts(), QStringList{u"**** Falha ***** Tente outra imagem."_s});
 }
 
@@ -173,9 +175,9 @@ TEST_F(ProgramaTest, PrinterSettingsFollowTheWindowHoweverItCloses)
         });
         janela().Impressora1->trigger();
 
-        EXPECT_EQ(dao().impressora4, nome);
-        EXPECT_EQ(dao().tipoimpressora4, u"EPSON"_s);
-        const TIniFile ini(dao().IniFileName());
+        EXPECT_EQ(noNucleo([this] { return dao().impressora4; }), nome);
+        EXPECT_EQ(noNucleo([this] { return dao().tipoimpressora4; }), u"EPSON"_s);
+        const TIniFile ini(programa->ArquivoIni());
         EXPECT_EQ(ini.ReadString(u"IMPRESSORAS"_s, u"OUTRAS4"_s), ok ? nome : QString());
     }
 }

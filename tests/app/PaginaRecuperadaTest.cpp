@@ -29,7 +29,7 @@ protected:
         const qsizetype antes = listaDaPagina(u"SIM.sent()"_s).size();
         naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: '%1'})"_s.arg(texto));
         EXPECT_TRUE(aguarda([&] {
-            return listaDaPagina(u"SIM.sent()"_s).size() > antes && janela().Fila().IsIdle() &&
+            return listaDaPagina(u"SIM.sent()"_s).size() > antes && filaParada() &&
                    janela().Zapto1->RunningCommands() == 0;
         })) << "no answer to \""
             << texto.toStdString() << '"';
@@ -60,7 +60,7 @@ TEST_F(PaginaRecuperadaTest, AKilledRendererIsReloadedAndTheRequestGoesOnAtItsSt
 
     maria(u"oi"_s);
     EXPECT_EQ(maria(u"1"_s).size(), 1);
-    const TBotConversa *conversa = janela().gestor()->BuscarConversa(Maria);
+    const TBotConversa *conversa = this->conversa(Maria);
     ASSERT_NE(conversa, nullptr);
     EXPECT_TRUE(janela().Zapto1->MayReloadNow());
 
@@ -83,7 +83,7 @@ TEST_F(PaginaRecuperadaTest, AKilledRendererIsReloadedAndTheRequestGoesOnAtItsSt
     // Maria goes on at the delivery-address step, in the same conversation.
     EXPECT_EQ(maria(u"2"_s),
               QStringList{QString(MensagensBot::SolicitaRuaEntrega()).replace(u"\\n"_s, u"\n"_s)});
-    EXPECT_EQ(janela().gestor()->BuscarConversa(Maria), conversa);
+    EXPECT_EQ(this->conversa(Maria), conversa);
     EXPECT_EQ(linhasDeRecarga(), 1);
     EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
 }

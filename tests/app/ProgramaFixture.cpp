@@ -35,6 +35,12 @@ QString sim()
 } // namespace
 
 ProgramaTest::ProgramaTest()
+    : ProgramaTest(MariaDbServer::shared())
+{
+}
+
+ProgramaTest::ProgramaTest(MariaDbServer &servidor)
+    : db(servidor)
 {
     if (!FPasta.isValid())
         throw std::runtime_error("no temporary folder");
@@ -64,7 +70,7 @@ ProgramaTest::ProgramaTest()
 ProgramaTest::~ProgramaTest()
 {
     if (programa) {
-        TZapto *zapto = janela().Zapto1;
+        TZapto *zapto = &programa->Zapto();
         if (zapto->Console()) {
             try {
                 zapto->Disconnect();
@@ -84,7 +90,10 @@ void ProgramaTest::inicia(TOpcoesPrograma opcoes)
     opcoes.WhatsAppUrl = QUrl::fromLocalFile(sim() + u"/whatsapp/index.html"_s);
     opcoes.WhatsAppUrl.setQuery(u"qr=0"_s);
     programa = std::make_unique<TPrograma>(opcoes);
-    janela().show();
+    if (!aguarda([this] { return programa->Pronto(); }))
+        throw std::runtime_error("the core did not start");
+    if (programa->Janela())
+        janela().show();
 }
 
 bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
@@ -94,7 +103,7 @@ bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
 
 QVariant ProgramaTest::naPagina(const QString &script)
 {
-    TFrmConsole *console = janela().Zapto1->Console();
+    TFrmConsole *console = zapto().Console();
     if (!console || !console->Browser() || !console->Browser()->Page())
         return {};
     QVariant valor;

@@ -2,9 +2,13 @@
 
 #include "app/FrmPrincipal.h"
 #include "app/Programa.h"
+#include "bot/BotManager.h"
+#include "bot/SerialQueue.h"
+#include "core/RobotCore.h"
 #include "data/BotDAO.h"
 #include "services/MessageBoxHook.h"
 #include "support/HttpStub.h"
+#include "support/MariaDbServer.h"
 #include "support/TestDatabase.h"
 #include "browser/CEFConfig.h"
 
@@ -34,14 +38,39 @@ protected:
     static constexpr int kWaitMs = 60000;
 
     ProgramaTest();
+    // The ERP database on a server of the test's own.
+    explicit ProgramaTest(MariaDbServer &servidor);
     ~ProgramaTest() override;
 
-    // Creates the program (window, then data module) and shows the window; opcoes gets the
-    // fixture's program folder and stand-in page.
+    // Creates the program (driver, core, window), waits for the core's data module to have started
+    // and shows the window (none under --headless); opcoes gets the fixture's program folder and
+    // stand-in page.
     void inicia(TOpcoesPrograma opcoes = {});
 
-    TfrmPrincipal &janela() const { return programa->Janela(); }
-    TBotDAO &dao() const { return programa->DataModule(); }
+    TfrmPrincipal &janela() const { return *programa->Janela(); }
+    TZapto &zapto() const { return programa->Zapto(); }
+    TRobotCore &nucleo() const { return programa->Nucleo(); }
+    // f's value, read on the core's thread.
+    template <typename F> auto noNucleo(F f) const
+    {
+        decltype(f()) valor{};
+        nucleo().NaLinha([&] { valor = f(); });
+        return valor;
+    }
+    TBotDAO &dao() const { return *nucleo().Dao(); }
+    TBotManager *gestor() const
+    {
+        return noNucleo([this] { return nucleo().Gestor(); });
+    }
+    const TBotConversa *conversa(const QString &id) const
+    {
+        return noNucleo([&]() -> const TBotConversa * { return gestor() ? gestor()->BuscarConversa(id) : nullptr; });
+    }
+    // The core's queue has nothing queued or running.
+    bool filaParada() const
+    {
+        return noNucleo([this] { return !nucleo().Fila() || nucleo().Fila()->IsIdle(); });
+    }
     QString pasta(const QString &nome) const { return FPasta.filePath(nome); }
 
     static bool aguarda(const std::function<bool()> &condicao, int ms = kWaitMs);

@@ -26,11 +26,12 @@ TEST_F(ProgramaTest, StartsWithTheWindowThenTheDataModuleOnTheErp)
     EXPECT_TRUE(janela().Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(janela().SpeedButton1->isVisible());
     EXPECT_FALSE(janela().SpeedButton2->isVisible());
-    EXPECT_EQ(janela().gestor(), nullptr);
+    EXPECT_EQ(gestor(), nullptr);
     EXPECT_EQ(janela().Zapto1->Console(), nullptr);
     // The data module found the ERP through ERP.INI and the profile and upgraded its schema.
-    EXPECT_EQ(dao().qparametros.FieldByName(u"fantasia"_s).AsString(), u"KESTRAL MOTOS"_s);
-    EXPECT_EQ(dao().horario_atendimento, u"das 00:00 às 23:59"_s);
+    EXPECT_EQ(noNucleo([this] { return dao().qparametros.FieldByName(u"fantasia"_s).AsString(); }),
+              u"KESTRAL MOTOS"_s);
+    EXPECT_EQ(noNucleo([this] { return dao().horario_atendimento; }), u"das 00:00 às 23:59"_s);
     EXPECT_EQ(escalar(u"select count(*) from information_schema.tables where table_schema = database() "
                       "and table_name = 'tbl_endereco'"_s)
                   .toInt(),
@@ -50,9 +51,9 @@ TEST_F(ProgramaTest, WithoutTheGoogleKeyTheServiceDoesNotStart)
 
     janela().SpeedButton1->click();
 
+    ASSERT_TRUE(aguarda([this] { return !caixas.Texts().isEmpty(); }));
     EXPECT_EQ(caixas.Texts(), QStringList{u"Chave credencial do Google não configurada no sistema."_s});
-    EXPECT_EQ(janela().gestor(), nullptr);
-    EXPECT_TRUE(janela().Gestores().empty());
+    EXPECT_EQ(gestor(), nullptr);
     EXPECT_EQ(janela().Zapto1->Console(), nullptr);
     EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
 }
@@ -67,8 +68,9 @@ TEST_F(ProgramaTest, WithoutAnErpTheWindowStillComesUpAndTheServiceDoesNotStart)
     EXPECT_TRUE(janela().isVisible());
 
     janela().SpeedButton1->click();
+    ASSERT_TRUE(aguarda([this] { return caixas.Texts().size() == 2; }));
     EXPECT_EQ(caixas.Texts().last(), u"Chave credencial do Google não configurada no sistema."_s);
-    EXPECT_EQ(janela().gestor(), nullptr);
+    EXPECT_EQ(gestor(), nullptr);
 }
 
 TEST_F(ProgramaTest, TheServiceOptionsReachTheManagersAndTheDialogueClock)
@@ -81,11 +83,11 @@ TEST_F(ProgramaTest, TheServiceOptionsReachTheManagersAndTheDialogueClock)
 
     janela().SpeedButton1->click();
 
-    ASSERT_NE(janela().gestor(), nullptr);
-    EXPECT_EQ(janela().gestor()->Simultaneos, 3);
-    EXPECT_EQ(janela().gestor()->TempoInatividade, 1500);
-    ASSERT_NE(janela().Dialogo(), nullptr);
-    const QDateTime agora = janela().Dialogo()->Agora();
+    ASSERT_TRUE(aguarda([this] { return gestor() != nullptr; }));
+    EXPECT_EQ(gestor()->Simultaneos, 3);
+    EXPECT_EQ(gestor()->TempoInatividade, 1500);
+    ASSERT_NE(noNucleo([this] { return nucleo().Dialogo(); }), nullptr);
+    const QDateTime agora = noNucleo([this] { return nucleo().Dialogo()->Agora(); });
     EXPECT_EQ(agora.time(), QTime(18, 0, 1));
     EXPECT_EQ(agora.date(), QDate::currentDate());
 }

@@ -53,10 +53,10 @@ TEST_F(SemTelaTest, TheCodeOnThePageIsPrintedAndKeptInAFileUntilTheLogin)
     opcoes.SemTela = opcoes.IniciarServico = true;
     inicia(opcoes);
     const QString arquivo = pasta(u"qrcode-login.png"_s);
-    TSemTela semTela(janela(), arquivo);
+    TSemTela semTela(*programa, arquivo);
 
     testing::internal::CaptureStdout();
-    janela().SpeedButton1->click();
+    programa->IniciarServico();
     const bool mostrado = aguarda([&] { return QFile::exists(arquivo); });
     QString saida = QString::fromStdString(testing::internal::GetCapturedStdout());
     ASSERT_TRUE(mostrado) << saida.toStdString();
@@ -86,7 +86,7 @@ TEST_F(SemTelaTest, TheCodeOnThePageIsPrintedAndKeptInAFileUntilTheLogin)
 
     // Logged in: the file goes.
     ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
-    EXPECT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }));
+    EXPECT_TRUE(aguarda([this] { return zapto().Authenticated(); }));
     EXPECT_TRUE(aguarda([&] { return !QFile::exists(arquivo); }));
 }
 

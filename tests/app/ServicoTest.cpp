@@ -10,6 +10,7 @@
 #include "browser/ZaptoConfig.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,7 +55,7 @@ protected:
         naPagina(u"SIM.receive({from: %1, pushname: %2, body: %3})"_s.arg(literalJs(id.section(u'@', 0, 0)),
                                                                           literalJs(nome), literalJs(texto)));
         const bool respondeu = aguarda([&] {
-            return listaDaPagina(u"SIM.sent()"_s).size() > antes && janela().Fila().IsIdle() &&
+            return listaDaPagina(u"SIM.sent()"_s).size() > antes && filaParada() &&
                    janela().Zapto1->RunningCommands() == 0;
         });
         EXPECT_TRUE(respondeu) << "no answer to \"" << texto.toStdString() << '"';
@@ -74,7 +75,8 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     inicia();
     janela().SpeedButton1->click();
 
-    TBotManager *primeiro = janela().gestor();
+    ASSERT_TRUE(aguarda([this] { return zapto().Console() != nullptr; }));
+    TBotManager *primeiro = gestor();
     ASSERT_NE(primeiro, nullptr);
     EXPECT_EQ(primeiro->Simultaneos, 20);
     EXPECT_EQ(primeiro->SenhaADM, u"QUV584"_s);
@@ -102,7 +104,7 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     // The customer is recognised in the ERP and greeted; the log shows the interaction.
     EXPECT_EQ(cliente(u"oi"_s), QStringList{naTela(MensagensBot::Menu_Principal(
                                     u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s))});
-    ASSERT_NE(primeiro->BuscarConversa(Maria), nullptr);
+    ASSERT_NE(conversa(Maria), nullptr);
     const QStringList log = janela().Memo1->toPlainText().split(u'\n').mid(servico.size());
     ASSERT_EQ(log.size(), 3) << janela().Memo1->toPlainText().toStdString();
     EXPECT_TRUE(log[0].endsWith(u"(5581998765432) "_s)) << log[0].toStdString();
@@ -138,7 +140,7 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     QBuffer saida(&png);
     saida.open(QIODevice::WriteOnly);
     mapa.save(&saida, "PNG");
-    dao().RegistrarEndereco(png);
+    nucleo().NaLinha([&] { dao().RegistrarEndereco(png); });
     cliente(u"voltar"_s);
     cliente(u"2"_s);
     const QJsonObject foto = listaDaPagina(u"SIM.sent()"_s).last().toObject();
@@ -150,16 +152,15 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
 
     // Started again while logged in: the same login window and the same manager, so Maria goes on
     // at her step instead of being greeted anew.
-    const TBotConversa *conversaMaria = primeiro->BuscarConversa(Maria);
+    const TBotConversa *conversaMaria = conversa(Maria);
     janela().SpeedButton1->click();
     EXPECT_EQ(janela().Zapto1->Console(), console);
     EXPECT_TRUE(janela().Zapto1->FormQrCodeShowing());
-    ASSERT_EQ(janela().Gestores().size(), 1u);
-    ASSERT_EQ(janela().gestor(), primeiro);
-    EXPECT_EQ(primeiro->BuscarConversa(Maria), conversaMaria);
+    ASSERT_EQ(gestor(), primeiro);
+    EXPECT_EQ(conversa(Maria), conversaMaria);
     EXPECT_EQ(cliente(u"3"_s), QStringList{naTela(MensagensBot::Menu_ConsultarEntrega())});
     EXPECT_EQ(cliente(u"bom dia"_s, Joao, u"João"_s).size(), 1);
-    EXPECT_NE(primeiro->BuscarConversa(Joao), nullptr);
+    EXPECT_NE(conversa(Joao), nullptr);
 
     // Logged out from the phone: the status stays as the first connection left it.
     naPagina(u"SIM.logout()"_s);
@@ -173,14 +174,13 @@ TEST_F(ServicoTest, StartingTheServiceLogsInAndOneManagerServesTheCustomers)
     // conversation stay, and she goes on at the query step.
     ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Console() == nullptr; }));
     janela().SpeedButton1->click();
-    ASSERT_NE(janela().Zapto1->Console(), nullptr);
-    ASSERT_EQ(janela().Gestores().size(), 1u);
-    EXPECT_EQ(janela().gestor(), primeiro);
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Console() != nullptr; }));
+    EXPECT_EQ(gestor(), primeiro);
     ASSERT_TRUE(aguarda([this] { return paginaPronta(); }));
     ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
     ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }))
         << "status " << janela().Zapto1->Status();
-    EXPECT_EQ(primeiro->BuscarConversa(Maria), conversaMaria);
+    EXPECT_EQ(conversa(Maria), conversaMaria);
     EXPECT_EQ(cliente(u"45"_s), QStringList{naTela(MensagensBot::StatusNaoEncontrado(u"45"_s))});
     EXPECT_TRUE(caixas.Texts().isEmpty()) << caixas.Texts().join(u'\n').toStdString();
 }
@@ -202,7 +202,7 @@ TEST_F(ServicoTest, PushedMessagesAreAnsweredWithoutARoundAndOnceWhenARoundSeesT
     naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'}); pakumoMonitorTick();"
              " WAPI.getUnreadMessages('False', 'False', 'False'); true"_s);
     ASSERT_TRUE(aguarda([&] {
-        return listaDaPagina(u"SIM.sent()"_s).size() > antes && janela().Fila().IsIdle() &&
+        return listaDaPagina(u"SIM.sent()"_s).size() > antes && filaParada() &&
                janela().Zapto1->RunningCommands() == 0;
     }));
     // Taking the chat marked it read, so the next round and the push have nothing of it.
@@ -214,4 +214,45 @@ TEST_F(ServicoTest, PushedMessagesAreAnsweredWithoutARoundAndOnceWhenARoundSeesT
     ASSERT_EQ(enviados.size() - antes, 2);
     EXPECT_EQ(enviados.at(antes).toObject().value(u"text"_s).toString(),
               naTela(MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s)));
+}
+
+// While one customer's address search hangs, another customer is answered as any customer is: the
+// robot goes on with other conversations and nothing on the way waits for the search.
+TEST_F(ServicoTest, AnotherCustomerIsAnsweredWhileAnAddressSearchHangs)
+{
+    inicia();
+    janela().SpeedButton1->click();
+    ASSERT_TRUE(aguarda([this] { return paginaPronta(); }));
+    ASSERT_TRUE(naPagina(u"SIM.login()"_s).toBool());
+    ASSERT_TRUE(aguarda([this] { return janela().Zapto1->Authenticated(); }));
+    HttpStub::Response lenta{200,
+                             {{"Content-Type", "text/plain; charset=utf-8"}},
+                             "Rua do Sol, 10 - Boa Vista, Recife - PE, Brazil#-8,06#-34,88"};
+    lenta.delayMs = 20000;
+    enderecos.on("GET", u"/sistema/getPlaces.php"_s, lenta);
+    for (const QString &texto : {u"oi"_s, u"1"_s, u"2"_s, u"Rua do Sol"_s, u"10"_s, u"Boa Vista"_s})
+        cliente(texto);
+
+    // Maria's city starts the search, which answers after 20 s; João writes 2 s later.
+    const qsizetype antes = listaDaPagina(u"SIM.sent()"_s).size();
+    naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'Recife'}); true"_s);
+    ASSERT_TRUE(aguarda([this] { return enderecos.requests().size() == 1; }));
+    aguarda([] { return false; }, 2000);
+    QElapsedTimer relogio;
+    relogio.start();
+    naPagina(u"SIM.receive({from: '5581987654321', pushname: 'João', body: 'oi'}); true"_s);
+    ASSERT_TRUE(aguarda([&] { return listaDaPagina(u"SIM.sent()"_s).size() > antes; }));
+    RecordProperty("ms_resposta_joao", static_cast<int>(relogio.elapsed()));
+    // João's answer came first, while Maria's search still waited.
+    const QJsonArray enviados = listaDaPagina(u"SIM.sent()"_s);
+    EXPECT_EQ(enviados.at(antes).toObject().value(u"to"_s).toString(), Joao);
+    // Maria gets her candidates once the service answers.
+    EXPECT_TRUE(aguarda([&] {
+        const QJsonArray todos = listaDaPagina(u"SIM.sent()"_s);
+        for (qsizetype i = antes; i < todos.size(); ++i) {
+            if (todos.at(i).toObject().value(u"to"_s).toString() == Maria)
+                return true;
+        }
+        return false;
+    }));
 }

@@ -44,6 +44,38 @@ TEST(BridgeLineQueue, LinesArrivingDuringRoutingWaitTheirTurnInOrder)
     EXPECT_EQ(routed.back(), u"5"_s);
 }
 
+// A line whose handling goes on after its route returned (a wait as a continuation) holds the
+// queue: later lines wait for Resume, in order, and are never routed inside it.
+TEST(BridgeLineQueue, AHeldLineKeepsTheLinesAfterItWaitingUntilItIsDone)
+{
+    std::vector<QString> routed;
+    TConsoleLineQueue *self = nullptr;
+    TConsoleLineQueue queue([&](const QString &line) {
+        routed.push_back(line);
+        if (line == u"1"_s || line == u"3"_s)
+            self->Hold();
+    });
+    self = &queue;
+
+    queue.Push(u"1"_s);
+    queue.Push(u"2"_s);
+    queue.Push(u"3"_s);
+    EXPECT_EQ(routed, (std::vector<QString>{u"1"_s}));
+    EXPECT_TRUE(queue.Routing());
+    EXPECT_EQ(queue.Pending(), 2);
+
+    queue.Resume(); // "1" is done: "2" goes, then "3", which holds again
+    EXPECT_EQ(routed, (std::vector<QString>{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_TRUE(queue.Routing());
+    queue.Push(u"4"_s);
+    EXPECT_EQ(routed.size(), 3u);
+
+    queue.Resume();
+    EXPECT_EQ(routed, (std::vector<QString>{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    EXPECT_FALSE(queue.Routing());
+    EXPECT_EQ(queue.Pending(), 0);
+}
+
 TEST(BridgeLineQueue, ARouteThatThrowsLeavesTheQueueUsable)
 {
     std::vector<QString> routed;

@@ -33,6 +33,8 @@ public:
     QString user() const { return TPrivateMariaDb::User(); }
     QString password() const { return TPrivateMariaDb::Password(); }
     QString folder() const { return FFolder; }
+    // The server's process (to stop it with SIGSTOP, say).
+    qint64 pid() const { return FPid; }
 
     void stop();
     void start();

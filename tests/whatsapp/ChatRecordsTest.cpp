@@ -270,14 +270,16 @@ TEST_F(ChatRecordsTest, TextThatIsNotJsonGivesAnEmptyRecordAndNoLog)
     EXPECT_TRUE(log().isEmpty());
 }
 
-TEST_F(ChatRecordsTest, EmptyListIsKeptLoggedAndWaitsWithEventsFlowing)
+// Building a record runs no event loop: the console's line queue keeps the seed's 10 ms instead.
+TEST_F(ChatRecordsTest, EmptyListIsKeptAndLoggedWithoutRunningEvents)
 {
     bool eventsRan = false;
     QMetaObject::invokeMethod(
         qApp, [&eventsRan] { eventsRan = true; }, Qt::QueuedConnection);
     const QString text = uR"({"name":"getUnreadMessages","result":[]})"_s;
     const TChatList list(text);
-    EXPECT_TRUE(eventsRan);
+    EXPECT_FALSE(eventsRan);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(list.result().empty());
     EXPECT_EQ(list.JsonString(), text);
     EXPECT_EQ(list.TypeHeader(), Th_GetUnreadMessages);
