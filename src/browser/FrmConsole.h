@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ConsoleLineQueue.h"
+#include "browser/PageVoice.h"
 #include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/ZaptoTypes.h"
 
@@ -97,6 +98,8 @@ public:
     TPageWatchdog *Watchdog() const { return FWatchdog; }
     // The page is being reloaded and the script is not back yet.
     bool Recovering() const { return FRecovering; }
+    // The key the script's lines carry, and the count of lines dropped without it.
+    const TPageVoice &Voice() const { return FVoice; }
 
     // --- Events
     // Every state change and result for the owner; the record is valid only during the call.
@@ -223,6 +226,10 @@ private:
 
     // Console intake and routing
     void OnConsoleMessage(const QString &PMessage);
+    // A line the program's own evaluation in the page gave back (the QR capture).
+    void OnOwnLine(const QString &PLine);
+    void ReportDroppedLines();
+    void CaptureQrCode();
     void RouteConsoleLine(const QString &PMessage);
     void ExecuteCommandConsole(const TResponseConsoleMessage &PResponse);
     void ProcessQrCode(const TQrCodeClass &PQrCode);
@@ -284,6 +291,7 @@ private:
     bool FClosing = false;
     bool FDestroyingSent = false;
     TConsoleLineQueue FConsoleLines;
+    TPageVoice FVoice;
 
     TPageWatchdog *FWatchdog = nullptr;
     bool FRecovering = false;
