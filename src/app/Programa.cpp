@@ -33,9 +33,10 @@ TBotDAOOptions OpcoesDataModule(const TOpcoesPrograma &opcoes)
 {
     TBotDAOOptions dao;
     dao.ProgramDir = opcoes.PastaPrograma;
-    dao.AtualizaVersao = [](TBotDAO &modulo, const QString &cnpj) {
+    dao.AtualizaVersao = [servico = opcoes.SemTela](TBotDAO &modulo, const QString &cnpj) {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
+        entrada.Servico = servico;
         entrada.Settings.ChavePublica =
             TIniFile(modulo.IniFileName())
                 .ReadString(QStringLiteral("ATUALIZADOR"), QStringLiteral("CHAVE PUBLICA"));
