@@ -38,8 +38,10 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 // Commands raise EPakumoError with the Tx_NotConnected text while no browser is connected; while
 // the engine configuration carries its error flag they do nothing.
 //
-// Upwards, every page console line that is JSON becomes an envelope and, by its type, a result
-// record; records and the window's own state changes reach the owner through OnNotificationCenter
+// Upwards, only lines the automation script wrote count (TPageVoice: they carry the key of its
+// injection; every other console line is dropped and counted). Each such line that is JSON becomes
+// an envelope and, by its type, a result record; records and the window's own state changes reach
+// the owner through OnNotificationCenter
 // (the record is owned by the console and valid only during the call; the last full chat list
 // stays in ChatList()). Lines are routed one at a time: a line arriving while another is being
 // routed waits its turn. Errors met while routing are logged and go no further.
