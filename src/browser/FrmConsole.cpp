@@ -73,7 +73,8 @@ TFrmConsole::TFrmConsole(QWidget *parent)
     };
     Chromium1->OnClose = [this] { Guarded(u"OnClose"_s, [this] { OnClose(); }); };
     Chromium1->OnRefused = [](const QUrl &url, const QString &why) {
-        const QString address = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        const QString address =
+            url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
         LogAdd(address + u" ("_s + why + u")"_s, u"RECUSADO"_s);
         qCWarning(lcWhatsapp).noquote() << "Página: recusado" << address << "-" << why;
     };

@@ -117,9 +117,11 @@ void TFrmConsole::CaptureQrCode()
         return;
     // The capture runs apart from the page's code (which could fake a canvas or the console) and
     // hands its line back as its value: the page's console, which any frame can write, is not in it.
-    const QStringView capture = FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start;
-    const QString script = u"(function () {\nvar line = null;\nvar console = { log: function (text) { line = text; } };\n"_s +
-                           capture.toString() + u"\nreturn line;\n})()"_s;
+    const QStringView capture =
+        FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start;
+    const QString script =
+        u"(function () {\nvar line = null;\nvar console = { log: function (text) { line = text; } };\n"_s +
+        capture.toString() + u"\nreturn line;\n})()"_s;
     const QPointer<TFrmConsole> self(this);
     Chromium1->EvaluateIsolated(script, [self](const QVariant &value) {
         if (self && value.typeId() == QMetaType::QString)

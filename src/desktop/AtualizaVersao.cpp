@@ -80,15 +80,17 @@ TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada)
         return resultado;
     // A version below the running one would bring back what a later one fixed.
     if (QVersionNumber::fromString(nova) < QVersionNumber::fromString(entrada.VersaoAtual)) {
-        resultado.Recusa = QStringLiteral("a versão %1 é anterior à %2 em uso").arg(nova, entrada.VersaoAtual);
+        resultado.Recusa =
+            QStringLiteral("a versão %1 é anterior à %2 em uso").arg(nova, entrada.VersaoAtual);
         qCWarning(lcServices).noquote() << "atualização recusada:" << resultado.Recusa;
         return resultado;
     }
     // Nothing unsigned is installed: without the key nothing can be checked.
     if (entrada.Settings.ChavePublica.trimmed().isEmpty()) {
-        const QString texto = QStringLiteral("A versão %1 não foi instalada: nenhuma chave pública em ERP.INI "
-                                             "([ATUALIZADOR] CHAVE PUBLICA) para conferir a atualização.")
-                                  .arg(nova);
+        const QString texto =
+            QStringLiteral("A versão %1 não foi instalada: nenhuma chave pública em ERP.INI "
+                           "([ATUALIZADOR] CHAVE PUBLICA) para conferir a atualização.")
+                .arg(nova);
         resultado.Recusa = texto;
         qCWarning(lcServices).noquote() << texto;
         form.lblStatus->setText(texto);

@@ -7,8 +7,8 @@
 #include "services/TextoErroRede.h"
 
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -163,11 +163,12 @@ bool TForm_AtualizaVersao::Download(const QString &versao, const QString &destin
 }
 
 std::optional<TManifestoVersao> TForm_AtualizaVersao::BaixarManifesto(const QUrl &base, const QString &pasta,
-                                                                     const QString &versao)
+                                                                      const QString &versao)
 {
     const QString nome = TManifestoVersao::NomeDoManifesto(versao);
     const auto recusado = [&versao](const QString &motivo) {
-        ShowError(QStringLiteral("O manifesto da versão %1 não foi aceito: %2; nada foi instalado.").arg(versao, motivo));
+        ShowError(QStringLiteral("O manifesto da versão %1 não foi aceito: %2; nada foi instalado.")
+                      .arg(versao, motivo));
         return std::nullopt;
     };
     QByteArray texto;
@@ -216,7 +217,8 @@ bool TForm_AtualizaVersao::BaixarPequeno(const QUrl &url, QByteArray &corpo, QSt
     return erro.isEmpty();
 }
 
-bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const TManifestoVersao::TArquivo &esperado)
+bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo,
+                                  const TManifestoVersao::TArquivo &esperado)
 {
     // No more than the manifest says, and never more than the cap whatever it says.
     if (esperado.Tamanho > FSettings.TamanhoMaximoBytes) {
@@ -280,7 +282,8 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
     else if (reply.NetworkError != QNetworkReply::NoError)
         erro = TextoErroRede(reply.NetworkError, reply.NetworkErrorString);
     else if (recebidos != esperado.Tamanho || hash.result() != esperado.Sha256)
-        erro = QStringLiteral("%1 não confere com o manifesto assinado (%2 bytes recebidos); nada foi instalado.")
+        erro = QStringLiteral(
+                   "%1 não confere com o manifesto assinado (%2 bytes recebidos); nada foi instalado.")
                    .arg(url.toDisplayString())
                    .arg(recebidos);
     else if (!destino.commit())

@@ -50,7 +50,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::optional<TManifestoVersao> BaixarManifesto(const QUrl &base, const QString &pasta, const QString &versao);
+    std::optional<TManifestoVersao> BaixarManifesto(const QUrl &base, const QString &pasta,
+                                                    const QString &versao);
     // A small file into memory (at most 64 KiB); false with erro saying why.
     bool BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro);
     bool Baixar(const QUrl &url, const QString &arquivo, const TManifestoVersao::TArquivo &esperado);

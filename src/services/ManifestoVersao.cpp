@@ -22,7 +22,8 @@ std::optional<TManifestoVersao> TManifestoVersao::Ler(const QByteArray &texto, Q
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
     if (linhas.isEmpty() || linhas.first().trimmed() != kCabecalho)
-        return falha(erro, QStringLiteral("o manifesto não começa com %1").arg(QString::fromLatin1(kCabecalho)));
+        return falha(erro,
+                     QStringLiteral("o manifesto não começa com %1").arg(QString::fromLatin1(kCabecalho)));
     for (qsizetype i = 1; i < linhas.size(); ++i) {
         const QList<QByteArray> campos = linhas.at(i).simplified().split(' ');
         const QString linha = QStringLiteral("linha %1 do manifesto").arg(i + 1);

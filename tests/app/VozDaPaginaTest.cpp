@@ -23,7 +23,9 @@ const QString Joao = u"5581987654321@c.us"_s;
 
 QString literalJs(const QString &texto)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 // The page's frame of another origin: a data: document whose script writes the lines (built in the
@@ -73,9 +75,10 @@ TEST_F(VozDaPaginaTest, AFrameOfAnotherOriginIsNotHeard)
     ASSERT_NE(console, nullptr);
     const qint64 descartadas = console->Voice().Dropped();
 
-    const QString frame = u"var f = document.createElement('iframe'); f.src = 'data:text/html;charset=utf-8,' + "
-                          "encodeURIComponent('<script>' + %1 + '</script>'); document.body.appendChild(f); true"_s
-                              .arg(literalJs(kFrameScript));
+    const QString frame =
+        u"var f = document.createElement('iframe'); f.src = 'data:text/html;charset=utf-8,' + "
+        "encodeURIComponent('<script>' + %1 + '</script>'); document.body.appendChild(f); true"_s.arg(
+            literalJs(kFrameScript));
     ASSERT_TRUE(naPagina(frame).toBool());
     ASSERT_TRUE(aguarda([&] { return console->Voice().Dropped() >= descartadas + 4; }));
 

@@ -187,7 +187,8 @@ TEST_F(FrmConsoleRoutingTest, LinesWithoutTheScriptsKeyAreDroppedAndCounted)
     owner->ActLikeFacade = false;
     std::vector<TTypeHeader> routed;
     owner->OnRecord = [&](TTypeHeader type, const QString &, TZaptoObject *) { routed.push_back(type); };
-    const QString groups = u"JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: ['x@g.us']})})"_s;
+    const QString groups =
+        u"JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: ['x@g.us']})})"_s;
 
     const std::vector<std::pair<const char *, QString>> writers = {
         {"the page's own code", u"console.log(%1)"_s.arg(groups)},
@@ -205,7 +206,8 @@ TEST_F(FrmConsoleRoutingTest, LinesWithoutTheScriptsKeyAreDroppedAndCounted)
         ASSERT_TRUE(waitFor([&] { return console->Voice().Dropped() > dropped; })) << what;
     }
     // The script itself is still heard, after all of them.
-    evalJs(page(), u"FIXTURE.say(JSON.stringify({name: 'getBatteryLevel', result: JSON.stringify({result: 5})}))"_s);
+    evalJs(page(),
+           u"FIXTURE.say(JSON.stringify({name: 'getBatteryLevel', result: JSON.stringify({result: 5})}))"_s);
     ASSERT_TRUE(waitFor([&] { return !routed.empty(); }));
     EXPECT_EQ(routed, std::vector<TTypeHeader>{Th_GetBatteryLevel});
 

@@ -39,7 +39,8 @@ TEST(PageVoiceTest, OnlyLinesUnderTheLatestKeyAreTakenWithoutIt)
 TEST(PageVoiceTest, TheScriptRunsUnchangedInsideTheWrapper)
 {
     TPageVoice voice;
-    const QString script = u"//Version_JS;Version_TZaptoMin;Version_CEF4Min\nfunction getMyNumber() {}\n// fim"_s;
+    const QString script =
+        u"//Version_JS;Version_TZaptoMin;Version_CEF4Min\nfunction getMyNumber() {}\n// fim"_s;
     const QString wrapped = voice.Wrap(script);
     EXPECT_TRUE(wrapped.contains(u"function (console) {\n"_s + script + u"\n"_s));
     EXPECT_FALSE(TPageVoice::MakerScript().contains(keyOf(wrapped))) << "the maker knows no key";

@@ -187,8 +187,8 @@ TEST_F(ZaptoJSTest, LocalScriptIsValidatedBeforeItIsHeld)
          scriptBytes(makeScript(1400, {u"Version_JS;Version_TZaptoMin;Outra"_s, u"1;3.2;78"_s})), false},
         {"missing marker", scriptBytes(noMarker), false},
         {"columns in any order, one more column",
-         scriptBytes(
-             makeScript(1400, {u"Extra;Version_CEF4Min;Version_JS;Version_TZaptoMin"_s, u"x;78;1.4.2;3.2"_s})),
+         scriptBytes(makeScript(
+             1400, {u"Extra;Version_CEF4Min;Version_JS;Version_TZaptoMin"_s, u"x;78;1.4.2;3.2"_s})),
          true},
         {"markers in upper case", scriptBytes(upperCaseMarkers), true},
         {"UTF-16 with byte-order mark", utf16.encode(makeScript(1400).join(u"\n"_s)), true},
@@ -207,8 +207,8 @@ TEST_F(ZaptoJSTest, LocalScriptIsValidatedBeforeItIsHeld)
 
 TEST_F(ZaptoJSTest, AcceptedScriptIsKnownByItsHeader)
 {
-    writeLocal(scriptBytes(makeScript(1400, {u"Version_JS;Version_TZaptoMin;Version_CEF4Min"_s,
-                                                      u"2.7.1;3.1.0.0;78.0.0"_s})));
+    writeLocal(scriptBytes(
+        makeScript(1400, {u"Version_JS;Version_TZaptoMin;Version_CEF4Min"_s, u"2.7.1;3.1.0.0;78.0.0"_s})));
     cef->SetLogConsoleActive(true);
     const TZaptoJS js;
     EXPECT_TRUE(js.Ready());
@@ -524,7 +524,8 @@ TEST_F(ZaptoJSTest, AnOlderSignedScriptIsRefused)
     EXPECT_EQ(js.ZaptoJSDefine().Version_JS, u"1.4.2"_s);
     EXPECT_EQ(readFile(pathJs()), held);
     const QString log = takeLog();
-    EXPECT_TRUE(log.contains(u"Script JS recusado: a versao 1.4.1 e anterior a 1.4.2 em uso"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Script JS recusado: a versao 1.4.1 e anterior a 1.4.2 em uso"_s))
+        << log.toStdString();
 
     const QStringList newer = makeScript(1500, {ScriptHeader().names, u"1.10.0;3.2.0.0;78.3.0"_s}, u"novo"_s);
     serve(scriptBytes(newer));

@@ -253,8 +253,9 @@ protected:
         WriteFile(executavel() + u"/cef.pak"_s, "engine");
 
         stub.on("POST", VersaoPath, Xml(200, SoapResposta("1.0.0.9")));
-        servir(u"/versoes/pakumo/1.0.0.9.zip"_s,
-               HttpStub::Response{200, {{"Set-Cookie", "sessao=abc; Path=/"}}, Zip({{"Pakumo", ProgramaNovo}})});
+        servir(
+            u"/versoes/pakumo/1.0.0.9.zip"_s,
+            HttpStub::Response{200, {{"Set-Cookie", "sessao=abc; Path=/"}}, Zip({{"Pakumo", ProgramaNovo}})});
         servir(u"/arquivos/dump.zip"_s, HttpStub::Response{200, {}, Zip({{"mysqldump", "dump"}})});
         servir(u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"libeay32.dll", "dll"}})});
         for (const QString &arquivo :
@@ -345,11 +346,16 @@ protected:
 };
 
 const QStringList ArquivosSemChromium = {
-    u"/versoes/pakumo/1.0.0.9.manifest"_s, u"/versoes/pakumo/1.0.0.9.manifest.sig"_s,
-    u"/versoes/pakumo/1.0.0.9.zip"_s,  u"/arquivos/SuporteVNC.zip"_s,
-    u"/arquivos/dump.zip"_s,           u"/arquivos/dll.zip"_s,
-    u"/arquivos/Schemas.zip"_s,        u"/arquivos/ArqINI.zip"_s,
-    u"/arquivos/SchemasServico.zip"_s, u"/arquivos/Carregando.gif"_s,
+    u"/versoes/pakumo/1.0.0.9.manifest"_s,
+    u"/versoes/pakumo/1.0.0.9.manifest.sig"_s,
+    u"/versoes/pakumo/1.0.0.9.zip"_s,
+    u"/arquivos/SuporteVNC.zip"_s,
+    u"/arquivos/dump.zip"_s,
+    u"/arquivos/dll.zip"_s,
+    u"/arquivos/Schemas.zip"_s,
+    u"/arquivos/ArqINI.zip"_s,
+    u"/arquivos/SchemasServico.zip"_s,
+    u"/arquivos/Carregando.gif"_s,
     u"/arquivos/toques.zip"_s,
 };
 
@@ -615,8 +621,12 @@ TEST_F(UpdateTest, EveryFileMustBeAsItsSignedManifestSays)
     const std::vector<Caso> casos = {
         {"as signed", [] {}, {}, {}},
         {"manifest signed by another key",
-         [&] { stub.on("GET", ManifestoPath + u".sig"_s, HttpStub::Response{200, {}, outraChave.Sign(Manifesto())}); },
-         u"O manifesto da versão 1.0.0.9 não foi aceito: a assinatura não confere"_s, ManifestoPath + u".sig"_s},
+         [&] {
+             stub.on("GET", ManifestoPath + u".sig"_s,
+                     HttpStub::Response{200, {}, outraChave.Sign(Manifesto())});
+         },
+         u"O manifesto da versão 1.0.0.9 não foi aceito: a assinatura não confere"_s,
+         ManifestoPath + u".sig"_s},
         {"signature of the manifest missing",
          [&] { stub.on("GET", ManifestoPath + u".sig"_s, naoEncontrado); },
          u"O manifesto da versão 1.0.0.9 não foi aceito"_s, ManifestoPath + u".sig"_s},
@@ -644,17 +654,25 @@ TEST_F(UpdateTest, EveryFileMustBeAsItsSignedManifestSays)
          },
          u"maior que 65536 bytes"_s, ManifestoPath},
         {"the package with one byte flipped",
-         [&] { stub.on("GET", Pacote, HttpStub::Response{200, {}, Flipped(conteudos.value(u"1.0.0.9.zip"_s), 40)}); },
+         [&] {
+             stub.on("GET", Pacote,
+                     HttpStub::Response{200, {}, Flipped(conteudos.value(u"1.0.0.9.zip"_s), 40)});
+         },
          u"não confere com o manifesto assinado"_s, Pacote},
         {"a companion grown past its size",
-         [&] { stub.on("GET", Dll, HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s) + QByteArray(200000, 'x')}); },
+         [&] {
+             stub.on("GET", Dll,
+                     HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s) + QByteArray(200000, 'x')});
+         },
          u"passou dos"_s, Dll},
         {"a companion cut short",
-         [&] { stub.on("GET", Dll, HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s).left(10)}); },
+         [&] {
+             stub.on("GET", Dll, HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s).left(10)});
+         },
          u"não confere com o manifesto assinado (10 bytes recebidos)"_s, Dll},
-        {"a companion the manifest does not list",
-         [&] { conteudos.remove(u"Schemas.zip"_s); },
-         u"O arquivo Schemas.zip não consta do manifesto assinado da versão 1.0.0.9"_s, u"/arquivos/dll.zip"_s},
+        {"a companion the manifest does not list", [&] { conteudos.remove(u"Schemas.zip"_s); },
+         u"O arquivo Schemas.zip não consta do manifesto assinado da versão 1.0.0.9"_s,
+         u"/arquivos/dll.zip"_s},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -681,7 +699,8 @@ TEST_F(UpdateTest, EveryFileMustBeAsItsSignedManifestSays)
         } else {
             EXPECT_FALSE(resultado.Encerrar);
             ASSERT_EQ(recorder.Texts().size(), 1);
-            EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa)) << recorder.Texts().first().toStdString();
+            EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa))
+                << recorder.Texts().first().toStdString();
             EXPECT_EQ(Baixados().last(), caso.Ultimo) << "nothing is fetched after a refusal";
             ExpectUntouched();
         }
@@ -698,7 +717,8 @@ TEST_F(UpdateTest, AFileBeyondTheCapIsNotFetched)
     const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
     EXPECT_FALSE(resultado.Encerrar);
     ASSERT_EQ(recorder.Texts().size(), 1);
-    EXPECT_TRUE(recorder.Texts().first().contains(u"acima do limite de 100"_s)) << recorder.Texts().first().toStdString();
+    EXPECT_TRUE(recorder.Texts().first().contains(u"acima do limite de 100"_s))
+        << recorder.Texts().first().toStdString();
     EXPECT_FALSE(Baixados().contains(u"/versoes/pakumo/1.0.0.9.zip"_s));
     ExpectUntouched();
 }
@@ -715,7 +735,8 @@ TEST_F(UpdateTest, WithoutAKeyNothingIsInstalled)
     const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
     EXPECT_FALSE(resultado.Encerrar);
     EXPECT_EQ(resultado.NovaVersao, u"1.0.0.9"_s);
-    EXPECT_TRUE(resultado.Recusa.contains(u"A versão 1.0.0.9 não foi instalada: nenhuma chave pública em ERP.INI"_s))
+    EXPECT_TRUE(
+        resultado.Recusa.contains(u"A versão 1.0.0.9 não foi instalada: nenhuma chave pública em ERP.INI"_s))
         << resultado.Recusa.toStdString();
     EXPECT_EQ(mensagens.Containing(u"nenhuma chave pública em ERP.INI"_s), 1);
     EXPECT_EQ(Baixados(), QStringList());

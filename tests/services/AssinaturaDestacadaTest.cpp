@@ -149,17 +149,18 @@ TEST(AssinaturaDestacada, SignFileScriptWritesTheManifestTheUpdateReads)
 TEST(ManifestoVersao, RefusesWhatItDoesNotUnderstand)
 {
     const QByteArray hash(64, 'a');
-    const QByteArray bom = "PAKUMO-MANIFESTO 1\nmodulo Pakumo\nversao 1.0.0.9\narquivo a.zip 3 " + hash + "\n";
+    const QByteArray bom =
+        "PAKUMO-MANIFESTO 1\nmodulo Pakumo\nversao 1.0.0.9\narquivo a.zip 3 " + hash + "\n";
     ASSERT_TRUE(TManifestoVersao::Ler(bom));
     for (const QByteArray &ruim : {
-             QByteArray("modulo Pakumo\nversao 1.0.0.9\n"),                      // no header
-             QByteArray("PAKUMO-MANIFESTO 1\nversao 1.0.0.9\n"),                 // no module
-             QByteArray(bom + "arquivo ../x 1 " + hash + "\n"),                    // a path
-             QByteArray(bom + "arquivo a.zip 3 " + hash + "\n"),                   // twice
-             QByteArray(bom + "arquivo b.zip -1 " + hash + "\n"),                  // negative size
-             QByteArray(bom + "arquivo b.zip 1 abcd\n"),                           // short hash
-             QByteArray(bom + "versao 2.0.0.0\n"),                                 // a second version
-             QByteArray(bom + "outra coisa\n"),                                    // unknown line
+             QByteArray("modulo Pakumo\nversao 1.0.0.9\n"),       // no header
+             QByteArray("PAKUMO-MANIFESTO 1\nversao 1.0.0.9\n"),  // no module
+             QByteArray(bom + "arquivo ../x 1 " + hash + "\n"),   // a path
+             QByteArray(bom + "arquivo a.zip 3 " + hash + "\n"),  // twice
+             QByteArray(bom + "arquivo b.zip -1 " + hash + "\n"), // negative size
+             QByteArray(bom + "arquivo b.zip 1 abcd\n"),          // short hash
+             QByteArray(bom + "versao 2.0.0.0\n"),                // a second version
+             QByteArray(bom + "outra coisa\n"),                   // unknown line
          }) {
         SCOPED_TRACE(ruim.toStdString());
         EXPECT_FALSE(TManifestoVersao::Ler(ruim));
