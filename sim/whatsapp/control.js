@@ -80,11 +80,17 @@
     if (ids.length > 0) emit({ ev: 'delivered', at: at, ids: ids });
   }
 
-  console.log = function (...args) {
-    plainLog(...args);
-    if (args.length === 1 && typeof args[0] === 'string' && args[0].startsWith(UNREAD_PREFIX)) {
-      noteConsoleLine(args[0]);
+  // The script's lines reach the console through a writer of its own, not through this page's
+  // console.log (which the page could read them from): the page sees the answer it makes instead,
+  // when the script turns it into text.
+  const plainStringify = JSON.stringify;
+  JSON.stringify = function (value, ...rest) {
+    const text = plainStringify.call(JSON, value, ...rest);
+    if (value && typeof value === 'object' && value.name === 'getUnreadMessages' &&
+        typeof value.result === 'string' && typeof text === 'string' && text.startsWith(UNREAD_PREFIX)) {
+      noteConsoleLine(text);
     }
+    return text;
   };
 
   M.Chat.on('sent', (entry) => {

@@ -211,6 +211,8 @@ void TPrograma::VerificarAtualizacao()
     try {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = cnpj;
+        // The service is updated by the package manager, never by itself.
+        entrada.Servico = FOpcoes.SemTela;
         entrada.Settings.ChavePublica = ini.ReadString(u"ATUALIZADOR"_s, u"CHAVE PUBLICA"_s);
         // The new version runs in this one's place: leave once start-up is over, without the
         // close question of the main window.

@@ -3,10 +3,13 @@
 #include "browser/BrowserNetwork.h"
 #include "browser/CEFConfig.h"
 #include "browser/ConsolePage.h"
+#include "browser/PageVoice.h"
 
 #include <QFile>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <array>
@@ -70,6 +73,13 @@ TConsoleBrowser::~TConsoleBrowser()
     delete FView.data();
 }
 
+void TConsoleBrowser::SetDefaultUrl(const QUrl &Value)
+{
+    FDefaultUrl = Value;
+    if (FPage)
+        FPage->SetHome(Value);
+}
+
 void TConsoleBrowser::SetNetwork(TBrowserNetwork *Value)
 {
     FNetwork = Value;
@@ -88,8 +98,21 @@ bool TConsoleBrowser::CreateBrowser(QWidget *PParent)
     PParent->layout()->addWidget(FView);
 
     FPage = new TConsolePage(engineProfile(), FView);
+    FPage->SetHome(FDefaultUrl);
     if (FNetwork)
         FNetwork->Install(FPage);
+    // The script's voice is made in every document of the main frame before the page's own code.
+    QWebEngineScript voice;
+    voice.setName(u"pakumo-voice"_s);
+    voice.setSourceCode(TPageVoice::MakerScript());
+    voice.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    voice.setWorldId(QWebEngineScript::MainWorld);
+    voice.setRunsOnSubFrames(false);
+    FPage->scripts().insert(voice);
+    FPage->OnRefused = [this](const QUrl &url, const QString &why) {
+        if (OnRefused)
+            OnRefused(url, why);
+    };
     // Hand the engine's events over through the event loop: handlers may close the browser.
     FPage->OnConsoleMessage = [this](const QString &message) {
         QMetaObject::invokeMethod(
@@ -146,6 +169,13 @@ void TConsoleBrowser::EvaluateJavaScript(const QString &PScript,
         FPage->runJavaScript(PScript, PResult);
 }
 
+void TConsoleBrowser::EvaluateIsolated(const QString &PScript,
+                                       const std::function<void(const QVariant &)> &PResult)
+{
+    if (FPage)
+        FPage->runJavaScript(PScript, QWebEngineScript::ApplicationWorld, PResult);
+}
+
 void TConsoleBrowser::StopLoad()
 {
     if (FPage)
@@ -170,6 +200,7 @@ void TConsoleBrowser::CloseBrowser()
         return;
     if (FPage) {
         FPage->OnConsoleMessage = nullptr;
+        FPage->OnRefused = nullptr;
         disconnect(FPage, nullptr, this, nullptr);
         FPage->triggerAction(QWebEnginePage::Stop);
         FPage->deleteLater();

@@ -31,7 +31,8 @@ public:
 
     // The address a new browser opens.
     const QUrl &DefaultUrl() const { return FDefaultUrl; }
-    void SetDefaultUrl(const QUrl &Value) { FDefaultUrl = Value; }
+    // Also the page's home: its main frame goes nowhere else.
+    void SetDefaultUrl(const QUrl &Value);
     // Installed on every page created from now on.
     void SetNetwork(TBrowserNetwork *Value);
 
@@ -45,6 +46,9 @@ public:
     // Runs the script and hands its value to PResult from the event loop (not called when the
     // page goes first).
     void EvaluateJavaScript(const QString &PScript, const std::function<void(const QVariant &)> &PResult);
+    // The same in a world of the program's own, apart from the page's scripts: what the page's
+    // code changed (its prototypes, its console) is not seen there, and nothing there is seen by it.
+    void EvaluateIsolated(const QString &PScript, const std::function<void(const QVariant &)> &PResult);
     void StopLoad();
     void ReloadIgnoreCache();
     // Opens the default address again in the same page; also brings back a renderer that ended.
@@ -67,6 +71,8 @@ public:
     std::function<void(const QString &PTitle)> OnTitleChange;
     std::function<void(const QString &PMessage)> OnConsoleMessage;
     std::function<void()> OnClose;
+    // The page's main frame was kept from leaving its page, or a pop-up was not opened.
+    std::function<void(const QUrl &PUrl, const QString &PWhy)> OnRefused;
     // The page's renderer process ended (crashed, killed or exited); PStatus names how.
     std::function<void(const QString &PStatus)> OnRendererTerminated;
 

@@ -71,6 +71,12 @@ TFrmConsole::TFrmConsole(QWidget *parent)
         Guarded(u"OnConsoleMessage"_s, [this, &message] { OnConsoleMessage(message); });
     };
     Chromium1->OnClose = [this] { Guarded(u"OnClose"_s, [this] { OnClose(); }); };
+    Chromium1->OnRefused = [](const QUrl &url, const QString &why) {
+        const QString address =
+            url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        LogAdd(address + u" ("_s + why + u")"_s, u"RECUSADO"_s);
+        qCWarning(lcWhatsapp).noquote() << "Página: recusado" << address << "-" << why;
+    };
     if (TCEFConfig *cef = GlobalCEFApp())
         cef->SetChromium(Chromium1);
     BuildWatchdog();
@@ -97,6 +103,7 @@ TFrmConsole::~TFrmConsole()
     Chromium1->OnClose = nullptr;
     Chromium1->OnAfterCreated = nullptr;
     Chromium1->OnRendererTerminated = nullptr;
+    Chromium1->OnRefused = nullptr;
     FWatchdog->OnReload = nullptr;
     FWatchdog->Disarm();
     FConsoleLines.Clear();
@@ -205,6 +212,7 @@ void TFrmConsole::DisConnect()
             // The page may be gone already.
         }
         ClearLastQrcodeCtr();
+        FVoice.Forget();
         Chromium1->StopLoad();
         Chromium1->CloseBrowser();
         SleepNoFreeze(200);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ConsoleLineQueue.h"
+#include "browser/PageVoice.h"
 #include "whatsapp/FrmConsoleJS.h"
 #include "whatsapp/ZaptoTypes.h"
 
@@ -37,8 +38,10 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 // Commands raise EPakumoError with the Tx_NotConnected text while no browser is connected; while
 // the engine configuration carries its error flag they do nothing.
 //
-// Upwards, every page console line that is JSON becomes an envelope and, by its type, a result
-// record; records and the window's own state changes reach the owner through OnNotificationCenter
+// Upwards, only lines the automation script wrote count (TPageVoice: they carry the key of its
+// injection; every other console line is dropped and counted). Each such line that is JSON becomes
+// an envelope and, by its type, a result record; records and the window's own state changes reach
+// the owner through OnNotificationCenter
 // (the record is owned by the console and valid only during the call; the last full chat list
 // stays in ChatList()). Lines are routed one at a time: a line arriving while another is being
 // routed waits its turn. Errors met while routing are logged and go no further.
@@ -97,6 +100,8 @@ public:
     TPageWatchdog *Watchdog() const { return FWatchdog; }
     // The page is being reloaded and the script is not back yet.
     bool Recovering() const { return FRecovering; }
+    // The key the script's lines carry, and the count of lines dropped without it.
+    const TPageVoice &Voice() const { return FVoice; }
 
     // --- Events
     // Every state change and result for the owner; the record is valid only during the call.
@@ -223,6 +228,10 @@ private:
 
     // Console intake and routing
     void OnConsoleMessage(const QString &PMessage);
+    // A line the program's own evaluation in the page gave back (the QR capture).
+    void OnOwnLine(const QString &PLine);
+    void ReportDroppedLines();
+    void CaptureQrCode();
     void RouteConsoleLine(const QString &PMessage);
     void ExecuteCommandConsole(const TResponseConsoleMessage &PResponse);
     void ProcessQrCode(const TQrCodeClass &PQrCode);
@@ -284,6 +293,7 @@ private:
     bool FClosing = false;
     bool FDestroyingSent = false;
     TConsoleLineQueue FConsoleLines;
+    TPageVoice FVoice;
 
     TPageWatchdog *FWatchdog = nullptr;
     bool FRecovering = false;

@@ -12,6 +12,7 @@
 #include "whatsapp/MessageRecords.h"
 #include "whatsapp/QrCodeRecords.h"
 #include "whatsapp/ResponseRecords.h"
+#include "whatsapp/WhatsappLogging.h"
 #include "whatsapp/ZaptoLog.h"
 #include "whatsapp/ZaptoText.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -84,9 +86,33 @@ void TFrmConsole::OnConsoleMessage(const QString &PMessage)
 {
     if (!FHandlersAttached)
         return;
-    if (PMessage.startsWith(kMonitorUnread) || PMessage.startsWith(kMonitorConnect))
+    // Only the script in the main frame speaks for the page; the rest is counted, not read.
+    const std::optional<QString> line = FVoice.Take(PMessage);
+    if (!line) {
+        ReportDroppedLines();
+        return;
+    }
+    if (line->startsWith(kMonitorUnread) || line->startsWith(kMonitorConnect))
         FWatchdog->Alive();
-    FConsoleLines.Push(PMessage);
+    FConsoleLines.Push(*line);
+}
+
+void TFrmConsole::OnOwnLine(const QString &PLine)
+{
+    if (FHandlersAttached)
+        FConsoleLines.Push(PLine);
+}
+
+void TFrmConsole::ReportDroppedLines()
+{
+    const qint64 count = FVoice.DroppedToReport();
+    if (count <= 0)
+        return;
+    // Once a minute at most: a frame that writes without end must not fill the log.
+    LogAdd(u"%1 linha(s) do console sem a chave do script descartada(s) (%2 desde o inicio)"_s.arg(count).arg(
+               FVoice.Dropped()),
+           kTagIgnored);
+    qCInfo(lcWhatsapp).noquote() << "Console:" << count << "linha(s) sem a chave do script descartada(s)";
 }
 
 void TFrmConsole::RouteConsoleLine(const QString &PMessage)

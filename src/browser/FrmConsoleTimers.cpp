@@ -2,6 +2,9 @@
 
 #include "browser/FrmConsole.h"
 
+#include "browser/CEFConfig.h"
+#include "browser/ConsoleBrowser.h"
+
 #include "services/PakumoError.h"
 #include "whatsapp/FrmConsoleJS.h"
 #include "browser/FrmConsoleOwner.h"
@@ -12,6 +15,7 @@
 #include "whatsapp/ZaptoUtils.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +35,8 @@ void TFrmConsole::OnTimerConnect()
         const TZaptoJS *script = FOwner->ZaptoJS();
         if (!script)
             throw EPakumoError(TZaptoText::Text(Tx_ConsoleWithoutScript));
-        ExecuteJSDir(script->JSScript().join(u'\n'));
+        // The script speaks under a key of this injection only (TPageVoice).
+        ExecuteJSDir(FVoice.Wrap(script->JSScript().join(u'\n')));
         SleepNoFreeze(40);
         if (FOwner && FOwner->OnAfterZaptoJS)
             FOwner->OnAfterZaptoJS(FOwner);
@@ -90,7 +95,7 @@ void TFrmConsole::StartQrCode(TFormQrCodeType PQrCodeType, bool PViewForm)
         // The code is scanned from the page in this window.
         HideQrWindow();
         SendNotificationCenterDirect(Th_ConnectingFt_HTTP);
-        ExecuteJS(FrmConsoleJS::QRCodeWeb_Start.toString(), false);
+        CaptureQrCode();
         if (PViewForm)
             show();
         return;
@@ -101,6 +106,27 @@ void TFrmConsole::StartQrCode(TFormQrCodeType PQrCodeType, bool PViewForm)
     SendNotificationCenterDirect(Th_ConnectingFt_Desktop);
     if (!FrmQRCode->isVisible())
         FrmQRCode->ShowForm(PQrCodeType);
+}
+
+void TFrmConsole::CaptureQrCode()
+{
+    if (TCEFConfig *cef = GlobalCEFApp(); cef && cef->ErrorInt())
+        return;
+    CheckConnected();
+    if (!Chromium1->Initialized() || FRecovering)
+        return;
+    // The capture runs apart from the page's code (which could fake a canvas or the console) and
+    // hands its line back as its value: the page's console, which any frame can write, is not in it.
+    const QStringView capture =
+        FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start;
+    const QString script =
+        u"(function () {\nvar line = null;\nvar console = { log: function (text) { line = text; } };\n"_s +
+        capture.toString() + u"\nreturn line;\n})()"_s;
+    const QPointer<TFrmConsole> self(this);
+    Chromium1->EvaluateIsolated(script, [self](const QVariant &value) {
+        if (self && value.typeId() == QMetaType::QString)
+            self->Guarded(u"CaptureQrCode"_s, [&] { self->OnOwnLine(value.toString()); });
+    });
 }
 
 void TFrmConsole::StopQrCode(TFormQrCodeType PQrCodeType)
@@ -115,9 +141,7 @@ void TFrmConsole::OnTimerGetQrCode()
     QTimer *timer = FrmQRCode->TimerGetQrCode();
     timer->stop();
     try {
-        ExecuteJS((FFormType == Ft_Http ? FrmConsoleJS::QRCodeWeb_Start : FrmConsoleJS::QRCodeForm_Start)
-                      .toString(),
-                  false);
+        CaptureQrCode();
     } catch (...) {
         // The capture keeps trying every tick.
     }

@@ -18,8 +18,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QVersionNumber>
 
 #include <exception>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,18 +57,9 @@ private:
     int FTimeOut = 10;
 };
 
-QString tempFileOfWebRefresh()
+// The script's lines from its bytes; a byte-order mark selects the encoding, UTF-8 otherwise.
+QStringList linesOf(const QByteArray &bytes)
 {
-    return getTempDir() + u"GetTZapto.tmp"_s;
-}
-
-// The file's lines; a byte-order mark selects the encoding, UTF-8 otherwise.
-QStringList readLines(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EPakumoError(TZaptoText::Text(Tx_FileError).replace(u"%s"_s, fileName));
-    const QByteArray bytes = file.readAll();
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
     QString text = decoder.decode(bytes);
@@ -85,16 +78,19 @@ bool writeFileAtomically(const QString &fileName, const QByteArray &bytes)
     return false;
 }
 
+// The whole file, read once; the file's own error when it cannot be read.
 QByteArray readBytes(const QString &fileName)
 {
     QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        throw EPakumoError(TZaptoText::Text(Tx_FileError).replace(u"%s"_s, fileName));
+    return file.readAll();
 }
 
 // The reason a refresh was not used goes to the driver log and to the program's warnings.
-void refreshRefused(const QString &reason)
+void refreshRefused(const QString &reason, const QString &what = u"Script JS não atualizado: "_s)
 {
-    const QString text = u"Script JS não atualizado: "_s + reason;
+    const QString text = what + reason;
     // The driver log is plain ASCII.
     LogAdd(Acentos(text));
     qCWarning(lcWhatsapp).noquote() << text;
@@ -128,6 +124,15 @@ qint64 versionNumber(QString text)
     return ok ? number : 0;
 }
 
+// Version_JS below the held one, piece by piece as numbers ("1.10" after "1.9"); texts that are no
+// version refuse nothing.
+bool olderThan(const QString &candidate, const QString &held)
+{
+    const QVersionNumber a = QVersionNumber::fromString(candidate.trimmed());
+    const QVersionNumber b = QVersionNumber::fromString(held.trimmed());
+    return !a.isNull() && !b.isNull() && QVersionNumber::compare(a, b) < 0;
+}
+
 } // namespace
 
 bool VerificaCompatibilidadeVersao(const QString &Required, const QString &Actual)
@@ -145,16 +150,11 @@ TZaptoJS::TZaptoJS(QObject *POwner)
     UpdateNow();
 }
 
-TZaptoJS::~TZaptoJS()
-{
-    DelFileTemp();
-}
+TZaptoJS::~TZaptoJS() = default;
 
 void TZaptoJS::DelFileTemp()
 {
-    const QString file = tempFileOfWebRefresh();
-    if (QFile::exists(file))
-        QFile::remove(file);
+    // Nothing of the refresh touches a disk: the verified bytes are the ones held.
 }
 
 bool TZaptoJS::UpdateNow()
@@ -179,19 +179,28 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
 {
     TCEFConfig *cef = GlobalCEFApp();
     const QString pathJs = cef ? cef->PathJs() : QString();
-    const QString source = PForma == Tup_Local ? pathJs : PegarLocalJS_Web();
     std::exception_ptr error;
-    bool readNow = false;
+    bool fromWeb = false;
+    std::optional<TScriptBytes> source;
     try {
-        if (!source.isEmpty() && QFile::exists(source)) {
-            readNow = true;
-            FJSScript = readLines(source);
-            if (!ValidaJs(FJSScript)) {
+        // The bytes read and checked are the bytes held: nothing is read back by name.
+        source = PForma == Tup_Local ? PegarLocalJS() : PegarLocalJS_Web();
+        if (source) {
+            const TZaptoJSDefine held = FZaptoJSDefine;
+            const bool holding = FJSScript.size() >= kMinimumLines && !FJSVersion.isEmpty();
+            const QStringList lines = linesOf(source->Script);
+            if (!ValidaJs(lines) || FZaptoJSDefine.Version_JS.isEmpty()) {
                 FJSScript.clear();
+            } else if (holding && olderThan(FZaptoJSDefine.Version_JS, FJSVersion)) {
+                // An older script may carry a hole that a newer one closed: a replay is refused.
+                refreshRefused(u"a versão "_s + FZaptoJSDefine.Version_JS + u" é anterior à "_s + FJSVersion +
+                                   u" em uso ("_s + source->From + u")"_s,
+                               u"Script JS recusado: "_s);
+                FZaptoJSDefine = held;
             } else {
+                FJSScript = lines;
                 FJSVersion = FZaptoJSDefine.Version_JS;
-                if (FJSVersion.isEmpty())
-                    FJSScript.clear();
+                fromWeb = PForma == Tup_Web;
             }
         }
     } catch (...) {
@@ -206,37 +215,63 @@ bool TZaptoJS::AtualizarInternamente(TFormaUpdate PForma)
     } else {
         if (cef)
             cef->UpdateDateIniFile();
-        // A verified download replaces the file beside the program with its exact bytes, only
-        // now that it proved to be a usable script.
-        if (PForma == Tup_Web && readNow && !pathJs.isEmpty())
-            writeFileAtomically(pathJs, readBytes(source));
+        // A verified download replaces the file beside the program (and its signature) with its
+        // exact bytes, only now that it proved to be a usable script.
+        if (fromWeb && !pathJs.isEmpty()) {
+            if (!source->Signature.isEmpty())
+                writeFileAtomically(pathJs + u".sig"_s, source->Signature);
+            writeFileAtomically(pathJs, source->Script);
+        }
         if (OnUpdateJS)
             OnUpdateJS(this);
         result = true;
     }
-    if (PForma == Tup_Web)
-        DelFileTemp();
     if (error)
         std::rethrow_exception(error);
     return result;
 }
 
-QString TZaptoJS::PegarLocalJS_Web()
+std::optional<TZaptoJS::TScriptBytes> TZaptoJS::PegarLocalJS() const
 {
-    DelFileTemp();
+    TCEFConfig *cef = GlobalCEFApp();
+    const QString pathJs = cef ? cef->PathJs() : QString();
+    if (pathJs.isEmpty() || !QFile::exists(pathJs))
+        return std::nullopt;
+    TScriptBytes local{readBytes(pathJs), {}, pathJs};
+    // With a key, the file beside the program is a script like any other: it runs only signed.
+    const TAssinaturaDestacada assinatura(cef->JSPublicKey());
+    if (!assinatura.TemChave())
+        return local;
+    QFile sig(pathJs + u".sig"_s);
+    if (!sig.open(QIODevice::ReadOnly)) {
+        refreshRefused(pathJs + u" sem "_s + sig.fileName() + u" (há chave pública em ConfTZapto.ini)"_s,
+                       u"Script JS local recusado: "_s);
+        return std::nullopt;
+    }
+    local.Signature = sig.read(4096);
+    QString motivo;
+    if (!assinatura.Confere(local.Script, local.Signature, &motivo)) {
+        refreshRefused(motivo + u" ("_s + pathJs + u")"_s, u"Script JS local recusado: "_s);
+        return std::nullopt;
+    }
+    return local;
+}
+
+std::optional<TZaptoJS::TScriptBytes> TZaptoJS::PegarLocalJS_Web() const
+{
     if (FJSURL.isEmpty())
-        return QString();
+        return std::nullopt;
     // The script runs inside the logged-in page: it comes only over an authenticated channel and
     // only with a signature of the company's key.
     if (QUrl(FJSURL).scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0) {
         refreshRefused(u"o endereço "_s + FJSURL + u" não é https"_s);
-        return QString();
+        return std::nullopt;
     }
     TCEFConfig *cef = GlobalCEFApp();
     const TAssinaturaDestacada assinatura(cef ? cef->JSPublicKey() : QString());
     if (!assinatura.TemChave()) {
         refreshRefused(u"nenhuma chave pública em ConfTZapto.ini ([Tzapto Comp] Chave Publica JS)"_s);
-        return QString();
+        return std::nullopt;
     }
     TUrlIndy client;
     client.SetTimeOut(FAutoUpdateTimeOut);
@@ -244,23 +279,20 @@ QString TZaptoJS::PegarLocalJS_Web()
     const QByteArray script = client.GetUrl(FJSURL, erro);
     if (script.isEmpty()) {
         refreshRefused(u"falha ao baixar "_s + FJSURL + u": "_s + erro);
-        return QString();
+        return std::nullopt;
     }
     const QString sigUrl = FJSURL + u".sig"_s;
     const QByteArray signature = client.GetUrl(sigUrl, erro);
     if (signature.isEmpty()) {
         refreshRefused(u"falha ao baixar a assinatura "_s + sigUrl + u": "_s + erro);
-        return QString();
+        return std::nullopt;
     }
     QString motivo;
     if (!assinatura.Confere(script, signature, &motivo)) {
         refreshRefused(motivo + u" ("_s + FJSURL + u")"_s);
-        return QString();
+        return std::nullopt;
     }
-    // Only verified bytes reach a file; the program folder's copy is replaced once they load.
-    if (!writeFileAtomically(tempFileOfWebRefresh(), script))
-        return QString();
-    return tempFileOfWebRefresh();
+    return TScriptBytes{script, signature, FJSURL};
 }
 
 bool TZaptoJS::ValidaJs(const QStringList &TValor)

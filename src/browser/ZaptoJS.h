@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Versions read from the automation script's two header lines.
 struct TZaptoJSDefine final
@@ -29,7 +30,9 @@ bool VerificaCompatibilidadeVersao(const QString &Required, const QString &Actua
 // Holds the automation script (js.abr) that the console loads into the WhatsApp Web page: takes it
 // from the local file beside the program or refreshes it from the download address (https only, and
 // used only when its detached signature verifies against the configured key), and checks that it
-// suits this component and browser engine. Needs the engine configuration (GlobalCEFApp) for its
+// suits this component and browser engine. The bytes checked are the bytes held (nothing is read
+// back from a file); with a key configured the local file too needs its valid js.abr.sig; a script
+// older (Version_JS) than the one held is refused. Needs the engine configuration (GlobalCEFApp) for its
 // paths, key and load time.
 class TZaptoJS final : public QObject
 {
@@ -57,7 +60,7 @@ public:
     // replaces the local file; any other outcome keeps the held script and the file, and the
     // driver log says why. Sets Ready; the result of the last load attempt.
     bool UpdateNow();
-    // Removes the web refresh's temporary file.
+    // Kept for the component's interface: the refresh keeps no temporary file.
     void DelFileTemp();
 
     // After every successful load (Sender: this object).
@@ -66,10 +69,21 @@ public:
     TOnErroInternal OnErrorInternal;
 
 private:
+    // A script as read or downloaded, with its detached signature (empty when none was needed).
+    struct TScriptBytes
+    {
+        QByteArray Script;
+        QByteArray Signature;
+        QString From;
+    };
+
     bool AtualizarInternamente(TFormaUpdate PForma);
+    // The file beside the program, when it may run (signed, when a key is configured).
+    std::optional<TScriptBytes> PegarLocalJS() const;
+    // The verified download, or nothing (the driver log says why).
+    std::optional<TScriptBytes> PegarLocalJS_Web() const;
     bool ValidaJs(const QStringList &TValor);
     bool ReadCSV(const QString &PLineCab, const QString &PLineValues);
-    QString PegarLocalJS_Web();
 
     bool FAutoUpdate = true;
     int FAutoUpdateTimeOut = 10;

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QVersionNumber>
 
 TAtualizaVersaoEntrada::TAtualizaVersaoEntrada()
     : VersaoAtual(VersaoExe())
@@ -42,13 +44,15 @@ TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada)
     TAtualizaVersaoResultado resultado;
     if (entrada.CNPJ.isEmpty())
         return resultado;
+    if (entrada.Servico) {
+        // A service restarted by its manager must come back as the package installed it.
+        qCInfo(lcServices) << "atualização automática desligada no serviço (--headless): o gerenciador "
+                              "de pacotes atualiza o programa";
+        return resultado;
+    }
     const QString ip = entrada.IPMaquina ? entrada.IPMaquina() : getIPMaquina();
     if (!entrada.Settings.RedeInterna.isEmpty() && ip.startsWith(entrada.Settings.RedeInterna))
         return resultado;
-
-    if (entrada.Settings.ChavePublica.trimmed().isEmpty())
-        qCWarning(lcServices) << "atualizações sem assinatura: nenhuma chave pública em ERP.INI "
-                                 "([ATUALIZADOR] CHAVE PUBLICA)";
 
     const QString modulo = NomeModulo(entrada.NomeExecutavel);
     const QDir programa(entrada.PastaPrograma);
@@ -72,9 +76,30 @@ TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada)
         return resultado;
     }
     resultado.NovaVersao = nova;
-    // Only equality counts: the service decides which version a company runs, also an older one.
     if (nova == entrada.VersaoAtual)
         return resultado;
+    // A version below the running one would bring back what a later one fixed.
+    if (QVersionNumber::fromString(nova) < QVersionNumber::fromString(entrada.VersaoAtual)) {
+        resultado.Recusa =
+            QStringLiteral("a versão %1 é anterior à %2 em uso").arg(nova, entrada.VersaoAtual);
+        qCWarning(lcServices).noquote() << "atualização recusada:" << resultado.Recusa;
+        return resultado;
+    }
+    // Nothing unsigned is installed: without the key nothing can be checked.
+    if (entrada.Settings.ChavePublica.trimmed().isEmpty()) {
+        const QString texto =
+            QStringLiteral("A versão %1 não foi instalada: nenhuma chave pública em ERP.INI "
+                           "([ATUALIZADOR] CHAVE PUBLICA) para conferir a atualização.")
+                .arg(nova);
+        resultado.Recusa = texto;
+        qCWarning(lcServices).noquote() << texto;
+        form.lblStatus->setText(texto);
+        form.lblStatus->setWordWrap(true);
+        form.Label2->setText(QString());
+        form.show();
+        TInstalaVersao::Pausa(entrada.Settings.PausaMs);
+        return resultado;
+    }
 
     TInstalaVersao::Pausa(entrada.Settings.PausaMs);
     form.show();

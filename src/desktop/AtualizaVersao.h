@@ -14,6 +14,9 @@ struct TAtualizaVersaoEntrada final
 
     // Company CNPJ; empty: no check at all.
     QString CNPJ;
+    // Running as a system service (--headless): the package manager updates the program, so no
+    // check at all.
+    bool Servico = false;
     // Version of the running program, "major.minor.release.build".
     QString VersaoAtual;
     // Folder where the program is replaced and its old versions kept (below it, "versoes"): the
@@ -42,12 +45,15 @@ struct TAtualizaVersaoResultado final
     QString NovaVersao;
     // The new version was installed and started: this program must end.
     bool Encerrar = false;
+    // Why a version the service offered was not even downloaded (as logged); empty otherwise.
+    QString Recusa;
 };
 
-// The update check run at start-up: asks the version service for the module's current version
-// and, when it differs from the running one, downloads, verifies (with a public key configured: the
-// package's detached signature too), backs up, installs and starts it. A failure before the new
-// program is in place leaves the installed program as it was.
+// The update check run at start-up (not under a service): asks the version service for the module's
+// current version and, when it is newer than the running one, downloads and verifies it against its
+// signed manifest, backs up, installs and starts it. Without a public key nothing is installed (the
+// update window and the log say why); a version below the running one is refused. A failure before
+// the new program is in place leaves the installed program as it was.
 TAtualizaVersaoResultado atualizaVersao(const TAtualizaVersaoEntrada &entrada);
 
 // Module name of an executable file name: up to its first "." (the whole name when it has none).

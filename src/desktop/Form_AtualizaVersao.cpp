@@ -1,5 +1,6 @@
 #include "desktop/Form_AtualizaVersao.h"
 
+#include "services/AssinaturaDestacada.h"
 #include "services/FormatSettings.h"
 #include "services/HttpExchange.h"
 #include "services/MessageBoxHook.h"
@@ -7,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -36,6 +38,18 @@ QLabel *Negrito(const QString &texto, QWidget *parent)
 void AtualizarTela()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A manifest and its signature are a few lines: anything longer is not one.
+constexpr qint64 kLimiteManifesto = 64 * 1024;
+
+THttpHeaders Cabecalhos()
+{
+    return {
+        {QByteArrayLiteral("Accept"),
+         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")},
+        {QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
+    };
 }
 
 } // namespace
@@ -120,31 +134,100 @@ bool TForm_AtualizaVersao::Download(const QString &versao, const QString &destin
     };
     if (!QFileInfo::exists(QDir(PastaExecutavel).filePath(QStringLiteral("cef.pak"))))
         lista.append({arquivos, QStringLiteral("chromium.zip")});
-    const QString assinatura = versao + QStringLiteral(".zip.sig");
-    if (!FSettings.ChavePublica.trimmed().isEmpty())
-        lista.insert(1, {pastaVersao, assinatura});
 
     QUrl base = FSettings.ServidorArquivosUrl;
     if (!base.path().endsWith(u'/'))
         base.setPath(base.path() + u'/');
+    pbProgresso->setVisible(true);
+    lblStatus->setVisible(true);
+    AtualizarTela();
+    // The signed manifest first: it says which version this is and what every file must be.
+    const std::optional<TManifestoVersao> manifesto = BaixarManifesto(base, pastaVersao, versao);
+    if (!manifesto)
+        return false;
     for (const auto &[pasta, arquivo] : lista) {
         pbProgresso->setVisible(true);
         lblStatus->setVisible(true);
         AtualizarTela();
-        const QString oQue =
-            arquivo == assinatura
-                ? QStringLiteral("A assinatura do pacote da versão %1 não foi obtida; nada foi "
-                                 "instalado. ")
-                      .arg(versao)
-                : QString();
-        if (!Baixar(base.resolved(QUrl(pasta + arquivo)), QDir(destino).filePath(arquivo), oQue))
+        const TManifestoVersao::TArquivo *esperado = manifesto->Arquivo(arquivo);
+        if (!esperado) {
+            ShowError(QStringLiteral("O arquivo %1 não consta do manifesto assinado da versão %2; nada foi "
+                                     "instalado.")
+                          .arg(arquivo, versao));
+            return false;
+        }
+        if (!Baixar(base.resolved(QUrl(pasta + arquivo)), QDir(destino).filePath(arquivo), *esperado))
             return false;
     }
     return true;
 }
 
-bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const QString &oQue)
+std::optional<TManifestoVersao> TForm_AtualizaVersao::BaixarManifesto(const QUrl &base, const QString &pasta,
+                                                                      const QString &versao)
 {
+    const QString nome = TManifestoVersao::NomeDoManifesto(versao);
+    const auto recusado = [&versao](const QString &motivo) {
+        ShowError(QStringLiteral("O manifesto da versão %1 não foi aceito: %2; nada foi instalado.")
+                      .arg(versao, motivo));
+        return std::nullopt;
+    };
+    QByteArray texto;
+    QByteArray assinatura;
+    QString erro;
+    if (!BaixarPequeno(base.resolved(QUrl(pasta + nome)), texto, erro) ||
+        !BaixarPequeno(base.resolved(QUrl(pasta + nome + QStringLiteral(".sig"))), assinatura, erro))
+        return recusado(erro);
+    const TAssinaturaDestacada chave(FSettings.ChavePublica);
+    QString motivo;
+    if (!chave.Confere(texto, assinatura, &motivo))
+        return recusado(motivo);
+    std::optional<TManifestoVersao> manifesto = TManifestoVersao::Ler(texto, &motivo);
+    if (!manifesto)
+        return recusado(motivo);
+    // A signed manifest of another version or another module is no manifest of this update.
+    if (manifesto->Versao() != versao)
+        return recusado(QStringLiteral("ele é da versão %1").arg(manifesto->Versao()));
+    if (manifesto->Modulo().compare(nomeExe, Qt::CaseInsensitive) != 0)
+        return recusado(QStringLiteral("ele é do módulo %1").arg(manifesto->Modulo()));
+    return manifesto;
+}
+
+bool TForm_AtualizaVersao::BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro)
+{
+    THttpRequest request;
+    request.Url = url;
+    request.Headers = Cabecalhos();
+    request.TimeoutMs = FSettings.DownloadTimeoutMs;
+    request.TimeoutOnSilence = true;
+    request.FollowRedirects = true;
+    request.HoldUserInput = true;
+    request.Manager = FHttp;
+    request.MaxBodyBytes = kLimiteManifesto;
+    const THttpReply reply = httpExchange(request);
+    if (reply.TimedOut)
+        erro = QStringLiteral("tempo de espera esgotado (%1 ms) sem dados de %2")
+                   .arg(FSettings.DownloadTimeoutMs)
+                   .arg(url.toDisplayString());
+    else if (!reply.ErrorText.isEmpty())
+        erro = reply.ErrorText;
+    else if (!reply.Succeeded() || reply.NetworkError != QNetworkReply::NoError)
+        erro = TextoErroRede(reply.NetworkError, reply.NetworkErrorString);
+    else
+        corpo = reply.Body;
+    return erro.isEmpty();
+}
+
+bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo,
+                                  const TManifestoVersao::TArquivo &esperado)
+{
+    // No more than the manifest says, and never more than the cap whatever it says.
+    if (esperado.Tamanho > FSettings.TamanhoMaximoBytes) {
+        ShowError(QStringLiteral("%1 teria %2 bytes, acima do limite de %3; nada foi instalado.")
+                      .arg(QFileInfo(arquivo).fileName())
+                      .arg(esperado.Tamanho)
+                      .arg(FSettings.TamanhoMaximoBytes));
+        return false;
+    }
     // Written beside the target and renamed when whole: a broken transfer leaves nothing behind.
     QSaveFile destino(arquivo);
     if (!destino.open(QIODevice::WriteOnly)) {
@@ -154,11 +237,7 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
 
     THttpRequest request;
     request.Url = url;
-    request.Headers = {
-        {QByteArrayLiteral("Accept"),
-         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")},
-        {QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
-    };
+    request.Headers = Cabecalhos();
     request.TimeoutMs = FSettings.DownloadTimeoutMs;
     request.TimeoutOnSilence = true;
     request.FollowRedirects = true;
@@ -166,10 +245,20 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
     request.Manager = FHttp;
     request.OnStarted = [this](QNetworkReply *reply) { FReply = reply; };
     QString erroGravacao;
-    request.OnData = [&destino, &erroGravacao](const QByteArray &bytes) {
+    qint64 recebidos = 0;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    request.OnData = [&](const QByteArray &bytes) {
+        recebidos += bytes.size();
+        if (recebidos > esperado.Tamanho) {
+            erroGravacao = QStringLiteral("%1 passou dos %2 bytes do manifesto")
+                               .arg(url.toDisplayString())
+                               .arg(esperado.Tamanho);
+            return false;
+        }
+        hash.addData(bytes);
         if (destino.write(bytes) == bytes.size())
             return true;
-        erroGravacao = destino.errorString();
+        erroGravacao = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString());
         return false;
     };
     bool iniciada = false;
@@ -184,19 +273,24 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo, const
     TransferenciaFinalizada();
 
     QString erro;
-    if (reply.TimedOut)
+    if (!erroGravacao.isEmpty())
+        erro = erroGravacao;
+    else if (reply.TimedOut)
         erro = QStringLiteral("Tempo de espera esgotado (%1 ms) sem dados de %2")
                    .arg(FSettings.DownloadTimeoutMs)
                    .arg(url.toDisplayString());
-    else if (!erroGravacao.isEmpty())
-        erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, erroGravacao);
     else if (reply.NetworkError != QNetworkReply::NoError)
         erro = TextoErroRede(reply.NetworkError, reply.NetworkErrorString);
+    else if (recebidos != esperado.Tamanho || hash.result() != esperado.Sha256)
+        erro = QStringLiteral(
+                   "%1 não confere com o manifesto assinado (%2 bytes recebidos); nada foi instalado.")
+                   .arg(url.toDisplayString())
+                   .arg(recebidos);
     else if (!destino.commit())
         erro = QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, destino.errorString());
     if (!erro.isEmpty()) {
         destino.cancelWriting();
-        ShowError(oQue + erro);
+        ShowError(erro);
         return false;
     }
     return true;

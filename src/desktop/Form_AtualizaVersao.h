@@ -1,10 +1,13 @@
 #pragma once
 
 #include "services/AtualizaVersaoSettings.h"
+#include "services/ManifestoVersao.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -26,9 +29,11 @@ public:
     QString PastaExecutavel;
 
     // Fetches the update files of version versao into destino, in order, stopping at the first failure
-    // (shown in a message box). With a public key configured the package's signature (package + ".sig")
-    // follows the package. True when every file attempted arrived whole; a file that failed leaves
-    // nothing behind.
+    // (shown in a message box). First comes the version's manifest (versao + ".manifest" beside the
+    // package, and its ".sig"), which must verify against the public key and name this module and
+    // this version; then each file, which must be in the manifest, stops at the size the manifest
+    // gives (and at TamanhoMaximoBytes) and must match its SHA-256. True when every file attempted
+    // arrived whole and as signed; a file that failed leaves nothing behind.
     bool Download(const QString &versao, const QString &destino);
 
     // Progress of one transfer: total is 0 when the server does not announce the size.
@@ -45,8 +50,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // oQue, when given, leads the error message.
-    bool Baixar(const QUrl &url, const QString &arquivo, const QString &oQue = QString());
+    std::optional<TManifestoVersao> BaixarManifesto(const QUrl &base, const QString &pasta,
+                                                    const QString &versao);
+    // A small file into memory (at most 64 KiB); false with erro saying why.
+    bool BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro);
+    bool Baixar(const QUrl &url, const QString &arquivo, const TManifestoVersao::TArquivo &esperado);
 
     TAtualizaVersaoSettings FSettings;
     QNetworkAccessManager *FHttp;

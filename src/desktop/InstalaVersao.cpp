@@ -1,6 +1,5 @@
 #include "desktop/InstalaVersao.h"
 
-#include "services/AssinaturaDestacada.h"
 #include "desktop/AtualizaVersao.h"
 #include "desktop/Form_AtualizaVersao.h"
 #include "services/FormatSettings.h"
@@ -22,12 +21,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray Ler(const QString &arquivo)
-{
-    QFile file(arquivo);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Copies origem over destino through a file beside it, so destino is never half written. The copy
 // gets the permission bits of the program it replaces (anterior); without one, it is made
@@ -87,8 +80,6 @@ bool TInstalaVersao::Executar()
     }
     if (!FForm.Download(FVersao, FTemporaria->path()))
         return false;
-    if (!AssinaturaConfere())
-        return false;
     if (!Desempacotar())
         return false;
     if (!Instalar())
@@ -96,25 +87,10 @@ bool TInstalaVersao::Executar()
     return Iniciar();
 }
 
-bool TInstalaVersao::AssinaturaConfere()
-{
-    const TAssinaturaDestacada chave(FEntrada.Settings.ChavePublica);
-    if (!chave.TemChave())
-        return true;
-    const QString pacote = FTemporaria->filePath(FVersao + QStringLiteral(".zip"));
-    QString motivo;
-    if (chave.Confere(Ler(pacote), Ler(pacote + QStringLiteral(".sig")), &motivo))
-        return true;
-    const QString texto = QStringLiteral("O pacote da versão %1 não foi instalado: %2.").arg(FVersao, motivo);
-    FForm.lblStatus->setText(texto);
-    ShowError(texto);
-    return false;
-}
-
 bool TInstalaVersao::Desempacotar()
 {
     // Every package must unpack whole before the program is touched. The program comes from the
-    // version package alone (the one that is signed): the others unpack to a folder of their own.
+    // version package alone: the others unpack to a folder of their own.
     const QString pacote = FTemporaria->filePath(QStringLiteral("pacote"));
     const QString complementos = FTemporaria->filePath(QStringLiteral("complementos"));
     const QList<QPair<QString, QString>> arquivos = {{FVersao + QStringLiteral(".zip"), pacote},

@@ -9,9 +9,9 @@ class TForm_AtualizaVersao;
 struct TAtualizaVersaoEntrada;
 
 // One update of the module to a given version, shown in the update window: download into a private
-// temporary folder, check the package's signature (when a public key is configured), unpack and check
-// the package, back up the program, put the new one in its place with the old one's permission bits
-// and start it. Every failure up to the replacement leaves the installed program as it was.
+// temporary folder (each file checked against the version's signed manifest as it comes), unpack and
+// check the package, back up the program, put the new one in its place with the old one's permission
+// bits and start it. Every failure up to the replacement leaves the installed program as it was.
 class TInstalaVersao final
 {
 public:
@@ -28,7 +28,6 @@ public:
     static void Pausa(int ms);
 
 private:
-    bool AssinaturaConfere();
     bool Desempacotar();
     bool Instalar();
     bool Iniciar();

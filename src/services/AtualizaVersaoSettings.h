@@ -20,7 +20,9 @@ struct TAtualizaVersaoSettings final
     int DownloadTimeoutMs = 60000;
     // The pause between the visible steps of the update.
     int PausaMs = 3000;
-    // Base64 of the raw Ed25519 public key the version package must be signed with (ERP.INI
-    // [ATUALIZADOR] CHAVE PUBLICA); empty: packages are installed unsigned.
+    // Base64 of the raw Ed25519 public key the update's manifest must be signed with (ERP.INI
+    // [ATUALIZADOR] CHAVE PUBLICA); empty: nothing is installed.
     QString ChavePublica;
+    // No file of an update may be larger, whatever its manifest says.
+    qint64 TamanhoMaximoBytes = qint64(512) * 1024 * 1024;
 };

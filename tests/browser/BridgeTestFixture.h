@@ -207,6 +207,8 @@ protected:
             return evalJs(page(), QStringLiteral("typeof window.WAPI")).toString() ==
                    QStringLiteral("object");
         }));
+        // The account's number is the last answer a login brings; records come 10 ms apart.
+        ASSERT_TRUE(waitFor([this] { return owner->Count(Th_GetMyNumber) > 0; }));
     }
 
     std::optional<ScopedEnvironment> dataHome;

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,20 +102,23 @@ TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
         {Th_GetProfilePicThumb, u"GetProfilePicThumb"_s},
         {Th_OnHumanMessage, u"OnHumanMessage"_s},
     };
+    login();
     owner->ActLikeFacade = false;
     std::vector<std::pair<TTypeHeader, QString>> seen;
     owner->OnRecord = [&](TTypeHeader type, const QString &value, TZaptoObject *record) {
         seen.emplace_back(type, summaryOf(type, value, record));
     };
-    connectAndLoad();
     for (const RouteCase &c : cases) {
         seen.clear();
         evalJs(page(),
-               u"console.log(JSON.stringify({name: '%1', result: JSON.stringify({result: %2})}))"_s.arg(
+               u"FIXTURE.say(JSON.stringify({name: '%1', result: JSON.stringify({result: %2})}))"_s.arg(
                    names.at(c.type), c.value));
-        ASSERT_TRUE(waitFor([&] { return !seen.empty(); })) << c.name;
-        EXPECT_EQ(seen.front().first, c.type) << c.name;
-        EXPECT_EQ(seen.front().second, c.summary) << c.name;
+        // Records are built 10 ms apart, so what an earlier answer also raised may still come first.
+        const auto own = [&] {
+            return std::find_if(seen.begin(), seen.end(), [&](const auto &s) { return s.first == c.type; });
+        };
+        ASSERT_TRUE(waitFor([&] { return own() != seen.end(); })) << c.name;
+        EXPECT_EQ(own()->second, c.summary) << c.name;
     }
     // The full chat list stays with the console; the unread list did not replace it.
     ASSERT_NE(console->ChatList(), nullptr);
@@ -130,11 +135,11 @@ TEST_F(FrmConsoleRoutingTest, OwnerEventsGetContactsAndInviteLinks)
         for (const auto &contact : all.result())
             contacts << contact->name();
     };
-    connectAndLoad();
+    login();
     evalJs(
         page(),
-        uR"(console.log(JSON.stringify({name: 'getAllContacts', result: JSON.stringify({result: [{id: 'a@c.us', name: 'Ana'}]})}));
-console.log(JSON.stringify({name: 'GetGroupInviteLink', result: JSON.stringify({result: 'https://chat.whatsapp.com/X1'})}));)"_s);
+        uR"(FIXTURE.say(JSON.stringify({name: 'getAllContacts', result: JSON.stringify({result: [{id: 'a@c.us', name: 'Ana'}]})}));
+FIXTURE.say(JSON.stringify({name: 'GetGroupInviteLink', result: JSON.stringify({result: 'https://chat.whatsapp.com/X1'})}));)"_s);
     ASSERT_TRUE(waitFor([&] { return !invites.empty(); }));
     EXPECT_EQ(contacts, QStringList{u"Ana"_s});
     EXPECT_EQ(invites, (std::vector<QString>{uR"({"result":"https://chat.whatsapp.com/X1"})"_s}));
@@ -150,15 +155,15 @@ TEST_F(FrmConsoleRoutingTest, OtherLinesAreLoggedOrReportedAndGoNoFurther)
         EXPECT_EQ(sender, console.data());
         errors.push_back({error, info});
     };
+    login();
     owner->ActLikeFacade = false;
-    connectAndLoad();
     const auto seen = owner->Seen.size();
-    evalJs(page(), uR"(console.log('Uncaught TypeError: nada aqui');
-console.log(JSON.stringify({name: 'getUnreadMessages', result: JSON.stringify({result: []})}));
-console.log(JSON.stringify({result: []}));
-console.log(JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: []})}));
-console.log('{"name": quebrado');
-console.log(JSON.stringify({name: 'semNomeConhecido', result: JSON.stringify({result: 1})}));)"_s);
+    evalJs(page(), uR"(FIXTURE.say('Uncaught TypeError: nada aqui');
+FIXTURE.say(JSON.stringify({name: 'getUnreadMessages', result: JSON.stringify({result: []})}));
+FIXTURE.say(JSON.stringify({result: []}));
+FIXTURE.say(JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: []})}));
+FIXTURE.say('{"name": quebrado');
+FIXTURE.say(JSON.stringify({name: 'semNomeConhecido', result: JSON.stringify({result: 1})}));)"_s);
     ASSERT_TRUE(waitFor([&] { return !errors.empty(); }));
     EXPECT_EQ(errors,
               (std::vector<QStringList>{{TZaptoText::Text(Tx_UnrecognisedReturn), uR"({"result":1})"_s}}));
@@ -175,6 +180,48 @@ console.log(JSON.stringify({name: 'semNomeConhecido', result: JSON.stringify({re
     EXPECT_TRUE(text.contains(u"{\"name\": quebrado"_s));
     EXPECT_TRUE(
         text.contains(u" - "_s + TZaptoText::Text(Tx_UnrecognisedClass) + u"]  \r\n{\"result\":1}"_s));
+}
+
+// Only the script speaks for the page: the same lines written by the page's own code, by a frame of
+// another origin or under an earlier injection's key are counted and go nowhere.
+TEST_F(FrmConsoleRoutingTest, LinesWithoutTheScriptsKeyAreDroppedAndCounted)
+{
+    cef->SetLogConsole(folder + u"log/"_s);
+    cef->SetLogConsoleActive(true);
+    login();
+    owner->ActLikeFacade = false;
+    std::vector<TTypeHeader> routed;
+    owner->OnRecord = [&](TTypeHeader type, const QString &, TZaptoObject *) { routed.push_back(type); };
+    const QString groups =
+        u"JSON.stringify({name: 'getAllGroups', result: JSON.stringify({result: ['x@g.us']})})"_s;
+
+    const std::vector<std::pair<const char *, QString>> writers = {
+        {"the page's own code", u"console.log(%1)"_s.arg(groups)},
+        {"the page's own code, shaped like the wrapper", u"console.info(%1)"_s.arg(groups)},
+        {"a data: frame",
+         u"var f = document.createElement('iframe'); f.src = 'data:text/html,<script>console.log(' + "
+         "JSON.stringify(%1) + ')</script>'; document.body.appendChild(f)"_s.arg(groups)},
+        {"a frame of the page's own origin",
+         u"var g = document.createElement('iframe'); g.srcdoc = '<script>console.log(' + "
+         "JSON.stringify(%1) + ')</script>'; document.body.appendChild(g)"_s.arg(groups)},
+    };
+    for (const auto &[what, script] : writers) {
+        const qint64 dropped = console->Voice().Dropped();
+        evalJs(page(), script + u"; true"_s);
+        ASSERT_TRUE(waitFor([&] { return console->Voice().Dropped() > dropped; })) << what;
+    }
+    // The script itself is still heard, after all of them.
+    evalJs(page(),
+           u"FIXTURE.say(JSON.stringify({name: 'getBatteryLevel', result: JSON.stringify({result: 5})}))"_s);
+    ASSERT_TRUE(waitFor([&] { return !routed.empty(); }));
+    EXPECT_EQ(routed, std::vector<TTypeHeader>{Th_GetBatteryLevel});
+
+    // Counted, not copied: what they wrote is in no log.
+    QFile log(LogFileName(QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains(u"sem a chave do script descartada"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"x@g.us"_s)) << text.toStdString();
 }
 
 } // namespace

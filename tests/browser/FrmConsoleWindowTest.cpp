@@ -4,6 +4,7 @@
 #include "browser/FrmQRCode.h"
 
 #include <QLabel>
+#include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,58 @@ TEST_F(FrmConsoleWindowTest, PopUpTargetsOpenOutsideTheBrowser)
     evalJs(page(), u"window.open('https://example.com/promo?x=1'); 0"_s);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(u"https://example.com/promo?x=1"_s)}));
+    EXPECT_EQ(page()->url(), pageUrl());
+}
+
+// Only web addresses go to the desktop's handler; a file, another program's scheme or a script
+// address goes nowhere (and the log says so).
+TEST_F(FrmConsoleWindowTest, PopUpsOfOtherSchemesGoNowhere)
+{
+    connectAndLoad();
+    std::vector<QUrl> opened;
+    std::vector<QUrl> refused;
+    page()->OnOpenExternal = [&](const QUrl &url) { opened.push_back(url); };
+    console->Browser()->OnRefused = [&](const QUrl &url, const QString &) { refused.push_back(url); };
+    evalJs(page(), u"window.open('file:///etc/passwd'); 0"_s);
+    ASSERT_TRUE(waitFor([&] { return !refused.empty(); }));
+    EXPECT_EQ(refused, std::vector<QUrl>{QUrl(u"file:///etc/passwd"_s)});
+    // Schemes of other programs are not even handed to the desktop (the engine's own way out for
+    // them is shut); a web address opened after them is the only one that goes out.
+    for (const QString &target : {u"ssh://a@b/"_s, u"mailto:a@b.c"_s, u"data:text/html,<b>x</b>"_s})
+        evalJs(page(), u"window.open('%1'); 0"_s.arg(target));
+    evalJs(page(), u"window.open('http://example.com/a'); 0"_s);
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(page()->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(u"http://example.com/a"_s)}));
+}
+
+// The main frame stays on its page: neither the page's own code nor a link can take it elsewhere;
+// reloading it, and frames inside it, go on as before.
+TEST_F(FrmConsoleWindowTest, TheMainFrameStaysOnItsPage)
+{
+    connectAndLoad();
+    std::vector<QUrl> refused;
+    console->Browser()->OnRefused = [&](const QUrl &url, const QString &) { refused.push_back(url); };
+    const std::vector<QString> elsewhere = {
+        u"location.href = 'https://example.com/login'"_s,
+        u"location.href = 'file:///etc/passwd'"_s,
+        u"var a = document.createElement('a'); a.href = 'http://127.0.0.1:1/'; document.body.appendChild(a); a.click()"_s,
+    };
+    for (const QString &go : elsewhere) {
+        const std::size_t before = refused.size();
+        evalJs(page(), go + u"; 0"_s);
+        ASSERT_TRUE(waitFor([&] { return refused.size() > before; })) << go.toStdString();
+        EXPECT_EQ(page()->url(), pageUrl()) << go.toStdString();
+    }
+    EXPECT_TRUE(page()->AtHome(pageUrl()));
+    EXPECT_FALSE(page()->AtHome(QUrl::fromLocalFile(u"/tmp/page.html"_s)));
+
+    // A reload of the same page is its own page.
+    evalJs(page(), u"window.FIXTURE.mark = 1; location.reload(); 0"_s);
+    ASSERT_TRUE(waitFor([this] {
+        return evalJs(page(), u"typeof window.FIXTURE === 'object' && window.FIXTURE.mark === undefined"_s)
+            .toBool();
+    }));
     EXPECT_EQ(page()->url(), pageUrl());
 }
 

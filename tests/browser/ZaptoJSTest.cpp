@@ -7,6 +7,7 @@
 #include "browser/ZaptoJS.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <optional>
@@ -121,6 +122,12 @@ protected:
     }
 
     QString pathJs() const { return folder + u"js.abr"_s; }
+    // The script beside the program with its signature (by the test's key unless given).
+    void writeLocal(const QByteArray &bytes, const Ed25519TestKey *signer = nullptr)
+    {
+        writeFile(pathJs(), bytes);
+        writeFile(pathJs() + u".sig"_s, (signer ? signer : &key)->Sign(bytes));
+    }
     QString downloaded() const { return elsewhere.path() + u"/js.abr"_s; }
 
     HttpStub stub{HttpStub::Scheme::Https};
@@ -180,8 +187,8 @@ TEST_F(ZaptoJSTest, LocalScriptIsValidatedBeforeItIsHeld)
          scriptBytes(makeScript(1400, {u"Version_JS;Version_TZaptoMin;Outra"_s, u"1;3.2;78"_s})), false},
         {"missing marker", scriptBytes(noMarker), false},
         {"columns in any order, one more column",
-         scriptBytes(
-             makeScript(1400, {u"Extra;Version_CEF4Min;Version_JS;Version_TZaptoMin"_s, u"x;78;2.0;3.2"_s})),
+         scriptBytes(makeScript(
+             1400, {u"Extra;Version_CEF4Min;Version_JS;Version_TZaptoMin"_s, u"x;78;1.4.2;3.2"_s})),
          true},
         {"markers in upper case", scriptBytes(upperCaseMarkers), true},
         {"UTF-16 with byte-order mark", utf16.encode(makeScript(1400).join(u"\n"_s)), true},
@@ -189,7 +196,7 @@ TEST_F(ZaptoJSTest, LocalScriptIsValidatedBeforeItIsHeld)
     TZaptoJS js;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(pathJs(), c.file);
+        writeLocal(c.file);
         EXPECT_EQ(js.UpdateNow(), c.accepted);
         EXPECT_EQ(js.Ready(), c.accepted);
         EXPECT_EQ(js.JSScript().size(), c.accepted ? 1400 : 0);
@@ -200,8 +207,8 @@ TEST_F(ZaptoJSTest, LocalScriptIsValidatedBeforeItIsHeld)
 
 TEST_F(ZaptoJSTest, AcceptedScriptIsKnownByItsHeader)
 {
-    writeFile(pathJs(), scriptBytes(makeScript(1400, {u"Version_JS;Version_TZaptoMin;Version_CEF4Min"_s,
-                                                      u"2.7.1;3.1.0.0;78.0.0"_s})));
+    writeLocal(scriptBytes(
+        makeScript(1400, {u"Version_JS;Version_TZaptoMin;Version_CEF4Min"_s, u"2.7.1;3.1.0.0;78.0.0"_s})));
     cef->SetLogConsoleActive(true);
     const TZaptoJS js;
     EXPECT_TRUE(js.Ready());
@@ -245,7 +252,7 @@ TEST_F(ZaptoJSTest, IncompatibleVersionStopsEveryLaterScript)
         TZaptoJS js; // the driver component assigns its handler after this first load
         if (c.handlerAssigned)
             js.OnErrorInternal = [](QObject *, const QString &, const QString &) {};
-        writeFile(pathJs(), scriptBytes(makeScript(1400, {ScriptHeader().names, c.values})));
+        writeLocal(scriptBytes(makeScript(1400, {ScriptHeader().names, c.values})));
         const auto before = boxes.Requests().size();
         EXPECT_FALSE(js.UpdateNow());
         EXPECT_FALSE(js.Ready());
@@ -256,7 +263,7 @@ TEST_F(ZaptoJSTest, IncompatibleVersionStopsEveryLaterScript)
             EXPECT_EQ(boxes.Requests().back().Type, TMsgDlgType::mtError);
         }
         // A script that would be fine is refused too, for the rest of the run.
-        writeFile(pathJs(), scriptBytes(makeScript(1400)));
+        writeLocal(scriptBytes(makeScript(1400)));
         EXPECT_FALSE(js.UpdateNow());
         EXPECT_FALSE(js.Ready());
     }
@@ -265,7 +272,7 @@ TEST_F(ZaptoJSTest, IncompatibleVersionStopsEveryLaterScript)
 TEST_F(ZaptoJSTest, OverdueRefreshWithAVerifiedScriptReplacesTheHeldOne)
 {
     const QStringList held = makeScript(1400, {}, u"local"_s);
-    writeFile(pathJs(), scriptBytes(held));
+    writeLocal(scriptBytes(held));
     TZaptoJS js;
     ASSERT_TRUE(js.Ready());
     ASSERT_EQ(downloads(), 0);
@@ -319,11 +326,12 @@ TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
         const char *what;
         std::function<void()> arrange; // after the default: the signed script over HTTPS, our key
         QString logged;                // part of the driver log's line; empty: the refresh is used
+        const Ed25519TestKey *localKey = nullptr; // signs the file beside the program
     };
     const std::vector<Case> cases = {
         {"good signature", [] {}, QString()},
         {"signed by another key", [&] { start(QString(), otherKey.PublicKeyBase64()); },
-         u"a assinatura nao confere"_s},
+         u"a assinatura nao confere"_s, &otherKey},
         {"one byte of the script flipped", [&] { serve(stub, flipped(fresh, 700), signature); },
          u"a assinatura nao confere"_s},
         {"one byte of the signature flipped", [&] { serve(stub, fresh, flipped(signature, 10)); },
@@ -338,7 +346,6 @@ TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
         {"file: address", [&] { start(QUrl::fromLocalFile(folder + u"outro.abr"_s).toString()); },
          u"nao e https"_s},
         {"no key configured", [&] { start(QString(), u""_s); }, u"nenhuma chave publica"_s},
-        {"key that is no key", [&] { start(QString(), u"bm8ga2V5"_s); }, u"Base64 de 32 bytes"_s},
         {"script not found",
          [&] {
              stub.on("GET", u"/js.abr"_s, HttpStub::Response{404, {}, "nada"});
@@ -362,7 +369,7 @@ TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
         start();
         serve(stub, fresh, signature);
         c.arrange();
-        writeFile(pathJs(), heldBytes);
+        writeLocal(heldBytes, c.localKey);
         TZaptoJS js;
         js.SetAutoUpdateTimeOut(1);
         ASSERT_EQ(js.JSScript(), held);
@@ -393,7 +400,7 @@ TEST_F(ZaptoJSTest, RefreshIsUsedOnlyWhenItsSignatureVerifies)
 
 TEST_F(ZaptoJSTest, WithoutAnAddressNothingIsDownloaded)
 {
-    writeFile(pathJs(), scriptBytes(makeScript(1400)));
+    writeLocal(scriptBytes(makeScript(1400)));
     serve(scriptBytes(makeScript(1500)));
     cef.reset();
     TIniFile(iniPath).WriteString(u"Tzapto Comp"_s, u"Caminho JS"_s, QString());
@@ -416,23 +423,116 @@ TEST_F(ZaptoJSTest, WithoutAutoUpdateOnlyTheLocalFileCounts)
     EXPECT_FALSE(js.Ready());
     EXPECT_EQ(downloads(), 1);
 
-    writeFile(pathJs(), scriptBytes(makeScript(1400)));
+    writeLocal(scriptBytes(makeScript(1400)));
     EXPECT_TRUE(js.UpdateNow());
     EXPECT_EQ(downloads(), 1);
 }
 
-TEST_F(ZaptoJSTest, TemporaryFileOfTheRefreshIsRemoved)
+// The refresh reads nothing back by name: whatever is planted in the temporary folder or the
+// current folder while it runs (here: symbolic links to another valid script, made between the
+// script's download and its signature's), the bytes that passed the check are the ones held.
+TEST_F(ZaptoJSTest, TheRefreshRacingASymlinkStillRunsTheVerifiedBytes)
 {
     QTemporaryDir temp;
     const ScopedEnvironment environment("TMPDIR", temp.path());
-    const QString tmpFile = temp.path() + u"/GetTZapto.tmp"_s;
+    const QString planted = temp.path() + u"/planted.abr"_s;
+    const QByteArray evil = scriptBytes(makeScript(1600, {}, u"plantado"_s));
+    writeFile(planted, evil);
+    writeLocal(scriptBytes(makeScript(1400, {}, u"local"_s)));
+    TZaptoJS js;
+    ASSERT_TRUE(js.Ready());
 
-    writeFile(tmpFile, "x");
-    auto js = std::make_unique<TZaptoJS>(); // no local file: a web refresh
-    EXPECT_FALSE(QFile::exists(tmpFile));
-    writeFile(tmpFile, "x");
-    js.reset();
-    EXPECT_FALSE(QFile::exists(tmpFile));
+    const QStringList fresh = makeScript(1500, {}, u"web"_s);
+    const QByteArray freshBytes = scriptBytes(fresh);
+    const QByteArray signature = key.Sign(freshBytes);
+    stub.on("GET", u"/js.abr"_s, HttpStub::Response{200, {}, freshBytes});
+    stub.on("GET", u"/js.abr.sig"_s, [&](const HttpStub::Request &) {
+        for (const QString &name : {temp.path() + u"/GetTZapto.tmp"_s, downloaded()}) {
+            QFile::remove(name);
+            QFile::link(planted, name);
+        }
+        return HttpStub::Response{200, {}, signature};
+    });
+    overdue();
+
+    EXPECT_TRUE(js.UpdateNow());
+
+    EXPECT_EQ(js.JSScript(), fresh);
+    EXPECT_EQ(readFile(pathJs()), freshBytes);
+    EXPECT_FALSE(QFileInfo(pathJs()).isSymLink());
+    EXPECT_EQ(readFile(pathJs() + u".sig"_s), signature);
+    EXPECT_EQ(readFile(planted), evil) << "nothing was written through the links";
+}
+
+// With a key configured the file beside the program runs only with its valid js.abr.sig; without a
+// key (the demo, the stand-in) it runs as it is.
+TEST_F(ZaptoJSTest, TheLocalScriptNeedsItsSignatureWhenAKeyIsSet)
+{
+    const QByteArray local = scriptBytes(makeScript(1400, {}, u"local"_s));
+    const Ed25519TestKey otherKey;
+    struct Case
+    {
+        const char *what;
+        QString publicKey; // null: the test's key
+        std::optional<QByteArray> signature;
+        bool runs;
+        QString logged;
+    };
+    const std::vector<Case> cases = {
+        {"signed", QString(), key.Sign(local), true, QString()},
+        {"no .sig", QString(), std::nullopt, false, u"sem "_s},
+        {"signature of other bytes", QString(), key.Sign(local + "//"), false, u"a assinatura nao confere"_s},
+        {"signed by another key", QString(), otherKey.Sign(local), false, u"a assinatura nao confere"_s},
+        {"a key that is no key", u"bm8ga2V5"_s, key.Sign(local), false, u"Base64 de 32 bytes"_s},
+        {"no key, unsigned", u""_s, std::nullopt, true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QString(), c.publicKey);
+        cef->SetLogConsoleActive(true);
+        takeLog();
+        writeFile(pathJs(), local);
+        QFile::remove(pathJs() + u".sig"_s);
+        if (c.signature)
+            writeFile(pathJs() + u".sig"_s, *c.signature);
+        const TZaptoJS js; // the address answers 404: only the local file can run
+        EXPECT_EQ(js.Ready(), c.runs);
+        const QString log = takeLog();
+        if (!c.runs) {
+            EXPECT_TRUE(log.contains(u"Script JS local recusado: "_s)) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+}
+
+// A correctly signed script older than the one held is a replay: refused, logged, the held one
+// stays; a newer one is taken.
+TEST_F(ZaptoJSTest, AnOlderSignedScriptIsRefused)
+{
+    const QByteArray held = scriptBytes(makeScript(1400, {ScriptHeader().names, u"1.4.2;3.2.0.0;78.3.0"_s}));
+    writeLocal(held);
+    TZaptoJS js;
+    ASSERT_EQ(js.ZaptoJSDefine().Version_JS, u"1.4.2"_s);
+    cef->SetLogConsoleActive(true);
+    takeLog();
+
+    serve(scriptBytes(makeScript(1500, {ScriptHeader().names, u"1.4.1;3.2.0.0;78.3.0"_s}, u"velho"_s)));
+    overdue();
+    EXPECT_TRUE(js.UpdateNow());
+    EXPECT_EQ(downloads(), 1);
+    EXPECT_EQ(js.JSScript().size(), 1400);
+    EXPECT_EQ(js.ZaptoJSDefine().Version_JS, u"1.4.2"_s);
+    EXPECT_EQ(readFile(pathJs()), held);
+    const QString log = takeLog();
+    EXPECT_TRUE(log.contains(u"Script JS recusado: a versao 1.4.1 e anterior a 1.4.2 em uso"_s))
+        << log.toStdString();
+
+    const QStringList newer = makeScript(1500, {ScriptHeader().names, u"1.10.0;3.2.0.0;78.3.0"_s}, u"novo"_s);
+    serve(scriptBytes(newer));
+    overdue();
+    EXPECT_TRUE(js.UpdateNow());
+    EXPECT_EQ(js.JSScript(), newer);
+    EXPECT_EQ(js.ZaptoJSDefine().Version_JS, u"1.10.0"_s);
 }
 
 } // namespace

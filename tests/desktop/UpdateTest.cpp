@@ -6,10 +6,12 @@
 #include "services/PakumoError.h"
 
 #include "support/HttpStub.h"
+#include "support/MessageCapture.h"
 #include "support/TestKeys.h"
 
 #include "support/QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,7 +34,7 @@ namespace {
 
 const QString VersaoPath = u"/versao/ws"_s;
 const QString Cnpj = u"12.345.678/0001-90"_s;
-const QByteArray ProgramaAntigo = "#!/bin/sh\necho 1.0.0.10\n";
+const QByteArray ProgramaAntigo = "#!/bin/sh\necho 1.0.0.8\n";
 const QByteArray ProgramaNovo = "#!/bin/sh\necho 1.0.0.9\n";
 
 QByteArray SoapResposta(const QByteArray &versao)
@@ -61,39 +63,6 @@ QByteArray Flipped(QByteArray bytes, qsizetype at)
     bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
     return bytes;
 }
-
-// Collects the program's log messages while it lives.
-class ScopedMessageCapture final
-{
-public:
-    ScopedMessageCapture()
-        : FAnterior(qInstallMessageHandler(&Guardar))
-    {
-        Mensagens().clear();
-    }
-    ~ScopedMessageCapture() { qInstallMessageHandler(FAnterior); }
-    ScopedMessageCapture(const ScopedMessageCapture &) = delete;
-    ScopedMessageCapture &operator=(const ScopedMessageCapture &) = delete;
-
-    qsizetype Containing(const QString &texto) const
-    {
-        return std::count_if(Mensagens().cbegin(), Mensagens().cend(),
-                             [&](const QString &m) { return m.contains(texto); });
-    }
-
-private:
-    static QStringList &Mensagens()
-    {
-        static QStringList mensagens;
-        return mensagens;
-    }
-    static void Guardar(QtMsgType, const QMessageLogContext &, const QString &mensagem)
-    {
-        Mensagens().append(mensagem);
-    }
-
-    QtMessageHandler FAnterior;
-};
 
 // A ZIP archive with the given entries, names exactly as given.
 QByteArray Zip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
@@ -252,16 +221,40 @@ protected:
         WriteFile(executavel() + u"/cef.pak"_s, "engine");
 
         stub.on("POST", VersaoPath, Xml(200, SoapResposta("1.0.0.9")));
-        stub.on(
-            "GET", u"/versoes/pakumo/1.0.0.9.zip"_s,
+        servir(
+            u"/versoes/pakumo/1.0.0.9.zip"_s,
             HttpStub::Response{200, {{"Set-Cookie", "sessao=abc; Path=/"}}, Zip({{"Pakumo", ProgramaNovo}})});
-        stub.on("GET", u"/arquivos/dump.zip"_s, HttpStub::Response{200, {}, Zip({{"mysqldump", "dump"}})});
-        stub.on("GET", u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"libeay32.dll", "dll"}})});
+        servir(u"/arquivos/dump.zip"_s, HttpStub::Response{200, {}, Zip({{"mysqldump", "dump"}})});
+        servir(u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"libeay32.dll", "dll"}})});
         for (const QString &arquivo :
              {u"SuporteVNC.zip"_s, u"Schemas.zip"_s, u"ArqINI.zip"_s, u"SchemasServico.zip"_s,
               u"Carregando.gif"_s, u"toques.zip"_s, u"chromium.zip"_s})
-            stub.on("GET", u"/arquivos/"_s + arquivo,
-                    HttpStub::Response{200, {}, "conteudo de " + arquivo.toUtf8()});
+            servir(u"/arquivos/"_s + arquivo, HttpStub::Response{200, {}, "conteudo de " + arquivo.toUtf8()});
+        // The manifest is made when asked for, from what the files are meant to be.
+        stub.on("GET", ManifestoPath, [this](const HttpStub::Request &) {
+            return HttpStub::Response{200, {}, Manifesto()};
+        });
+        stub.on("GET", ManifestoPath + u".sig"_s, [this](const HttpStub::Request &) {
+            return HttpStub::Response{200, {}, chave.Sign(Manifesto())};
+        });
+    }
+
+    // Serves a file of the update; an answered one is what the manifest lists for it.
+    void servir(const QString &path, const HttpStub::Response &resposta)
+    {
+        stub.on("GET", path, resposta);
+        if (resposta.status == 200 && !resposta.silent)
+            conteudos[path.section(u'/', -1)] = resposta.body;
+    }
+
+    // The manifest of the files as meant to be, as scripts/sign-file --manifest writes it.
+    QByteArray Manifesto(const QByteArray &versao = "1.0.0.9", const QByteArray &modulo = "Pakumo") const
+    {
+        QByteArray texto = "PAKUMO-MANIFESTO 1\nmodulo " + modulo + "\nversao " + versao + "\n";
+        for (auto it = conteudos.cbegin(); it != conteudos.cend(); ++it)
+            texto += "arquivo " + it.key().toUtf8() + ' ' + QByteArray::number(it.value().size()) + ' ' +
+                     QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex() + '\n';
+        return texto;
     }
 
     QString programa() const { return tmp.filePath(u"prog"_s); }
@@ -272,12 +265,13 @@ protected:
     {
         TAtualizaVersaoEntrada entrada;
         entrada.CNPJ = Cnpj;
-        entrada.VersaoAtual = u"1.0.0.10"_s;
+        entrada.VersaoAtual = u"1.0.0.8"_s;
         entrada.PastaPrograma = programa();
         entrada.PastaExecutavel = executavel();
         entrada.NomeExecutavel = u"Pakumo"_s;
         entrada.PastaTemporaria = temporaria();
         entrada.Settings = StubSettings(stub);
+        entrada.Settings.ChavePublica = chave.PublicKeyBase64();
         entrada.IPMaquina = [] { return u"192.168.0.20"_s; };
         entrada.IniciarPrograma = [this](const QString &programa) {
             iniciados.append(programa);
@@ -307,9 +301,12 @@ protected:
         EXPECT_EQ(encerrar, 0);
     }
 
+    static inline const QString ManifestoPath = u"/versoes/pakumo/1.0.0.9.manifest"_s;
+
     QTemporaryDir tmp;
     HttpStub stub;
     Ed25519TestKey chave;
+    QMap<QString, QByteArray> conteudos; // file name -> what the manifest says it is
     TMessageBoxRecorder caixas;
     QStringList iniciados;
     bool iniciar = true;
@@ -317,10 +314,16 @@ protected:
 };
 
 const QStringList ArquivosSemChromium = {
-    u"/versoes/pakumo/1.0.0.9.zip"_s,  u"/arquivos/SuporteVNC.zip"_s,
-    u"/arquivos/dump.zip"_s,           u"/arquivos/dll.zip"_s,
-    u"/arquivos/Schemas.zip"_s,        u"/arquivos/ArqINI.zip"_s,
-    u"/arquivos/SchemasServico.zip"_s, u"/arquivos/Carregando.gif"_s,
+    u"/versoes/pakumo/1.0.0.9.manifest"_s,
+    u"/versoes/pakumo/1.0.0.9.manifest.sig"_s,
+    u"/versoes/pakumo/1.0.0.9.zip"_s,
+    u"/arquivos/SuporteVNC.zip"_s,
+    u"/arquivos/dump.zip"_s,
+    u"/arquivos/dll.zip"_s,
+    u"/arquivos/Schemas.zip"_s,
+    u"/arquivos/ArqINI.zip"_s,
+    u"/arquivos/SchemasServico.zip"_s,
+    u"/arquivos/Carregando.gif"_s,
     u"/arquivos/toques.zip"_s,
 };
 
@@ -337,7 +340,6 @@ TEST_F(UpdateTest, InstallsBacksUpAndStartsADifferentVersion)
         iniciados.clear();
         encerrar = 0;
 
-        // 1.0.0.9 is older than the running 1.0.0.10: versions are only compared for equality.
         const TAtualizaVersaoResultado resultado = atualizaVersao(Entrada());
 
         EXPECT_EQ(resultado.NovaVersao, u"1.0.0.9"_s);
@@ -384,8 +386,9 @@ TEST_F(UpdateTest, NothingIsInstalledWithoutANewVersion)
         QString NovaVersao;
     };
     const std::vector<Caso> casos = {
-        {"same version", Cnpj, u"192.168.0.20"_s, u"Pakumo"_s, Xml(200, SoapResposta("1.0.0.10")), 1,
-         u"1.0.0.10"_s},
+        {"same version", Cnpj, u"192.168.0.20"_s, u"Pakumo"_s, Xml(200, SoapResposta("1.0.0.8")), 1,
+         u"1.0.0.8"_s},
+
         {"no CNPJ", {}, u"192.168.0.20"_s, u"Pakumo"_s, std::nullopt, 0, {}},
         {"our own network", Cnpj, u"10.213.47.8"_s, u"Pakumo"_s, std::nullopt, 0, {}},
         {"service fault",
@@ -424,6 +427,7 @@ TEST_F(UpdateTest, NothingIsInstalledWithoutANewVersion)
         const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
 
         EXPECT_EQ(resultado.NovaVersao, caso.NovaVersao);
+        EXPECT_EQ(resultado.Recusa, QString());
         EXPECT_FALSE(resultado.Encerrar);
         EXPECT_EQ(stub.requests().size(), caso.Consultas);
         if (caso.Consultas > 0) {
@@ -434,6 +438,47 @@ TEST_F(UpdateTest, NothingIsInstalledWithoutANewVersion)
         EXPECT_EQ(Tree(temporaria()), QStringList());
         EXPECT_EQ(iniciados, QStringList());
         EXPECT_EQ(encerrar, 0);
+        EXPECT_EQ(recorder.Texts(), QStringList());
+    }
+}
+
+// A version below the running one is refused without a download (counted as numbers: 0.10 is above
+// 0.9); under the service (--headless) the version service is not even asked.
+TEST_F(UpdateTest, NoRollbackAndNoSelfUpdateUnderTheService)
+{
+    struct Caso
+    {
+        const char *Nome;
+        QByteArray Oferecida;
+        QString Atual;
+        bool Servico;
+        int Consultas;
+        QString Recusa;
+    };
+    const std::vector<Caso> casos = {
+        {"older than the running one", "1.0.0.7", u"1.0.0.8"_s, false, 1,
+         u"a versão 1.0.0.7 é anterior à 1.0.0.8 em uso"_s},
+        {"lower by number, not by text", "0.9.0.0", u"0.10.0.0"_s, false, 1,
+         u"a versão 0.9.0.0 é anterior à 0.10.0.0 em uso"_s},
+        {"under the service", "1.0.0.9", u"1.0.0.8"_s, true, 0, QString()},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        stub.on("POST", VersaoPath, Xml(200, SoapResposta(caso.Oferecida)));
+        stub.clearRequests();
+        TMessageBoxRecorder recorder;
+        TAtualizaVersaoEntrada entrada = Entrada();
+        entrada.VersaoAtual = caso.Atual;
+        entrada.Servico = caso.Servico;
+
+        const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
+
+        EXPECT_FALSE(resultado.Encerrar);
+        EXPECT_EQ(resultado.Recusa, caso.Recusa);
+        EXPECT_EQ(stub.requests().size(), caso.Consultas) << "nothing downloaded";
+        EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaAntigo);
+        EXPECT_EQ(Tree(temporaria()), QStringList());
+        EXPECT_EQ(iniciados, QStringList());
         EXPECT_EQ(recorder.Texts(), QStringList());
     }
 }
@@ -474,7 +519,7 @@ TEST_F(UpdateTest, FailedUpdateLeavesTheInstalledProgramAsItWas)
         ASSERT_FALSE(HasFatalFailure());
         if (caso.SemMotor)
             QFile::remove(executavel() + u"/cef.pak"_s);
-        stub.on("GET", caso.Arquivo, caso.Resposta);
+        servir(caso.Arquivo, caso.Resposta);
         stub.clearRequests();
         TMessageBoxRecorder recorder;
         TAtualizaVersaoEntrada entrada = Entrada();
@@ -522,54 +567,99 @@ TEST_F(UpdateTest, ProgramThatCannotStartDoesNotEndThisOne)
     EXPECT_TRUE(caixas.Texts().first().contains(u"não foi possível iniciá-la"_s));
 }
 
-TEST_F(UpdateTest, PackageIsInstalledOnlyWithAValidSignature)
+// What is signed is the manifest: it binds the version and every file's size and content, companions
+// included. Anything that is not as it says stops the update before the program is touched.
+TEST_F(UpdateTest, EveryFileMustBeAsItsSignedManifestSays)
 {
-    const QByteArray pacote = Zip({{"Pakumo", ProgramaNovo}});
-    const QByteArray assinatura = chave.Sign(pacote);
     const Ed25519TestKey outraChave;
-    const QString PacotePath = u"/versoes/pakumo/1.0.0.9.zip"_s;
-    const QString AssinaturaPath = PacotePath + u".sig"_s;
+    const QString Pacote = u"/versoes/pakumo/1.0.0.9.zip"_s;
+    const QString Dll = u"/arquivos/dll.zip"_s;
+    const HttpStub::Response naoEncontrado{404, {}, "not here"};
+    const auto assinado = [this](const QByteArray &texto) {
+        return std::pair{HttpStub::Response{200, {}, texto}, HttpStub::Response{200, {}, chave.Sign(texto)}};
+    };
 
     struct Caso
     {
         const char *Nome;
-        QString Chave;                        // the configured public key
-        QByteArray Pacote;                    // served as the version package
-        std::optional<QByteArray> Assinatura; // nothing: no .sig published
-        QString Caixa;                        // part of the one message shown; empty: installed
+        std::function<void()> Arranjo; // after the default: the files as the manifest says, our key
+        QString Caixa;                 // part of the one message shown; empty: installed
+        QString Ultimo;                // the last file fetched, when it matters
     };
     const std::vector<Caso> casos = {
-        {"good signature", chave.PublicKeyBase64(), pacote, assinatura, {}},
-        {"signed by another key", outraChave.PublicKeyBase64(), pacote, assinatura,
-         u"não foi instalado: a assinatura não confere"_s},
-        {"one byte of the package flipped", chave.PublicKeyBase64(), Flipped(pacote, 40), assinatura,
-         u"não foi instalado: a assinatura não confere"_s},
-        {"one byte of the signature flipped", chave.PublicKeyBase64(), pacote, Flipped(assinatura, 3),
-         u"não foi instalado: a assinatura não confere"_s},
-        {"no .sig published", chave.PublicKeyBase64(), pacote, std::nullopt,
-         u"A assinatura do pacote da versão 1.0.0.9 não foi obtida; nada foi instalado."_s},
-        {"key that is no key", u"bm8ga2V5"_s, pacote, assinatura, u"Base64 de 32 bytes"_s},
+        {"as signed", [] {}, {}, {}},
+        {"manifest signed by another key",
+         [&] {
+             stub.on("GET", ManifestoPath + u".sig"_s,
+                     HttpStub::Response{200, {}, outraChave.Sign(Manifesto())});
+         },
+         u"O manifesto da versão 1.0.0.9 não foi aceito: a assinatura não confere"_s,
+         ManifestoPath + u".sig"_s},
+        {"signature of the manifest missing",
+         [&] { stub.on("GET", ManifestoPath + u".sig"_s, naoEncontrado); },
+         u"O manifesto da versão 1.0.0.9 não foi aceito"_s, ManifestoPath + u".sig"_s},
+        {"manifest missing", [&] { stub.on("GET", ManifestoPath, naoEncontrado); },
+         u"O manifesto da versão 1.0.0.9 não foi aceito"_s, ManifestoPath},
+        {"a signed manifest of another version",
+         [&] {
+             const auto [texto, sig] = assinado(Manifesto("1.0.0.7"));
+             stub.on("GET", ManifestoPath, texto);
+             stub.on("GET", ManifestoPath + u".sig"_s, sig);
+         },
+         u"ele é da versão 1.0.0.7"_s, ManifestoPath + u".sig"_s},
+        {"a signed manifest of another module",
+         [&] {
+             const auto [texto, sig] = assinado(Manifesto("1.0.0.9", "Outro"));
+             stub.on("GET", ManifestoPath, texto);
+             stub.on("GET", ManifestoPath + u".sig"_s, sig);
+         },
+         u"ele é do módulo Outro"_s, ManifestoPath + u".sig"_s},
+        {"manifest beyond 64 KiB",
+         [&] {
+             const auto [texto, sig] = assinado(Manifesto() + QByteArray(70 * 1024, '#'));
+             stub.on("GET", ManifestoPath, texto);
+             stub.on("GET", ManifestoPath + u".sig"_s, sig);
+         },
+         u"maior que 65536 bytes"_s, ManifestoPath},
+        {"the package with one byte flipped",
+         [&] {
+             stub.on("GET", Pacote,
+                     HttpStub::Response{200, {}, Flipped(conteudos.value(u"1.0.0.9.zip"_s), 40)});
+         },
+         u"não confere com o manifesto assinado"_s, Pacote},
+        {"a companion grown past its size",
+         [&] {
+             stub.on("GET", Dll,
+                     HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s) + QByteArray(200000, 'x')});
+         },
+         u"passou dos"_s, Dll},
+        {"a companion cut short",
+         [&] {
+             stub.on("GET", Dll, HttpStub::Response{200, {}, conteudos.value(u"dll.zip"_s).left(10)});
+         },
+         u"não confere com o manifesto assinado (10 bytes recebidos)"_s, Dll},
+        {"a companion the manifest does not list", [&] { conteudos.remove(u"Schemas.zip"_s); },
+         u"O arquivo Schemas.zip não consta do manifesto assinado da versão 1.0.0.9"_s,
+         u"/arquivos/dll.zip"_s},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.Nome);
+        conteudos.clear();
         Preparar();
         ASSERT_FALSE(HasFatalFailure());
-        stub.on("GET", PacotePath, HttpStub::Response{200, {}, caso.Pacote});
-        stub.on("GET", AssinaturaPath,
-                caso.Assinatura ? HttpStub::Response{200, {}, *caso.Assinatura}
-                                : HttpStub::Response{404, {}, "not here"});
+        caso.Arranjo();
         stub.clearRequests();
         iniciados.clear();
         encerrar = 0;
         TMessageBoxRecorder recorder;
         TAtualizaVersaoEntrada entrada = Entrada();
-        entrada.Settings.ChavePublica = caso.Chave;
+        entrada.Settings.DownloadTimeoutMs = 2000;
 
         const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
 
-        // The signature is fetched right after the package, before anything else.
-        ASSERT_GE(Baixados().size(), 2);
-        EXPECT_EQ(Baixados().mid(0, 2), (QStringList{PacotePath, AssinaturaPath}));
+        // The manifest and its signature come first, before any file of the update.
+        ASSERT_GE(Baixados().size(), 1);
+        EXPECT_EQ(Baixados().first(), ManifestoPath);
         if (caso.Caixa.isEmpty()) {
             EXPECT_TRUE(resultado.Encerrar);
             EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
@@ -579,32 +669,54 @@ TEST_F(UpdateTest, PackageIsInstalledOnlyWithAValidSignature)
             ASSERT_EQ(recorder.Texts().size(), 1);
             EXPECT_TRUE(recorder.Texts().first().contains(caso.Caixa))
                 << recorder.Texts().first().toStdString();
+            EXPECT_EQ(Baixados().last(), caso.Ultimo) << "nothing is fetched after a refusal";
             ExpectUntouched();
         }
         QDir(programa() + u"/versoes"_s).removeRecursively();
     }
 }
 
-TEST_F(UpdateTest, WithoutAKeyUpdatesAreUnsignedAndSayItOnce)
+// Downloads are capped whatever the manifest says.
+TEST_F(UpdateTest, AFileBeyondTheCapIsNotFetched)
 {
-    ScopedMessageCapture mensagens;
-    const TAtualizaVersaoResultado resultado = atualizaVersao(Entrada());
-    EXPECT_TRUE(resultado.Encerrar);
-    EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
-    EXPECT_FALSE(Baixados().contains(u"/versoes/pakumo/1.0.0.9.zip.sig"_s));
-    EXPECT_EQ(mensagens.Containing(u"atualizações sem assinatura"_s), 1);
+    TMessageBoxRecorder recorder;
+    TAtualizaVersaoEntrada entrada = Entrada();
+    entrada.Settings.TamanhoMaximoBytes = 100;
+    const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
+    EXPECT_FALSE(resultado.Encerrar);
+    ASSERT_EQ(recorder.Texts().size(), 1);
+    EXPECT_TRUE(recorder.Texts().first().contains(u"acima do limite de 100"_s))
+        << recorder.Texts().first().toStdString();
+    EXPECT_FALSE(Baixados().contains(u"/versoes/pakumo/1.0.0.9.zip"_s));
+    ExpectUntouched();
+}
+
+// Without a key nothing can be checked, so nothing is installed: the window and the log say why,
+// and nothing is downloaded.
+TEST_F(UpdateTest, WithoutAKeyNothingIsInstalled)
+{
+    pakumo::test::MessageCapture mensagens;
+    TMessageBoxRecorder recorder;
+    TAtualizaVersaoEntrada entrada = Entrada();
+    entrada.Settings.ChavePublica.clear();
+    entrada.Settings.PausaMs = 0;
+    const TAtualizaVersaoResultado resultado = atualizaVersao(entrada);
+    EXPECT_FALSE(resultado.Encerrar);
+    EXPECT_EQ(resultado.NovaVersao, u"1.0.0.9"_s);
+    EXPECT_TRUE(
+        resultado.Recusa.contains(u"A versão 1.0.0.9 não foi instalada: nenhuma chave pública em ERP.INI"_s))
+        << resultado.Recusa.toStdString();
+    EXPECT_EQ(mensagens.Containing(u"nenhuma chave pública em ERP.INI"_s).size(), 1);
+    EXPECT_EQ(Baixados(), QStringList());
+    EXPECT_EQ(recorder.Texts(), QStringList());
+    ExpectUntouched();
 }
 
 TEST_F(UpdateTest, OnlyTheVersionPackageSuppliesTheProgram)
 {
-    // A companion archive that carries a program of the same name: the signed package decides.
-    stub.on("GET", u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"Pakumo", "intruso"}})});
-    const QByteArray pacote = Zip({{"Pakumo", ProgramaNovo}});
-    stub.on("GET", u"/versoes/pakumo/1.0.0.9.zip.sig"_s, HttpStub::Response{200, {}, chave.Sign(pacote)});
-    stub.on("GET", u"/versoes/pakumo/1.0.0.9.zip"_s, HttpStub::Response{200, {}, pacote});
-    TAtualizaVersaoEntrada entrada = Entrada();
-    entrada.Settings.ChavePublica = chave.PublicKeyBase64();
-    EXPECT_TRUE(atualizaVersao(entrada).Encerrar);
+    // A companion archive that carries a program of the same name: the version package decides.
+    servir(u"/arquivos/dll.zip"_s, HttpStub::Response{200, {}, Zip({{"Pakumo", "intruso"}})});
+    EXPECT_TRUE(atualizaVersao(Entrada()).Encerrar);
     EXPECT_EQ(ReadFile(programa() + u"/Pakumo"_s), ProgramaNovo);
 }
 

@@ -1,7 +1,9 @@
 #include "services/AssinaturaDestacada.h"
+#include "services/ManifestoVersao.h"
 
 #include "support/TestKeys.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -99,6 +101,70 @@ TEST(AssinaturaDestacada, SignFileScriptMakesSignaturesItAccepts)
     ASSERT_TRUE(semChave.waitForFinished(30000));
     EXPECT_NE(semChave.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"nenhuma.pem"_s)));
+}
+
+// scripts/sign-file --manifest writes the update's manifest (module, version, each file's size and
+// SHA-256) in the current folder and signs it; the program reads exactly that.
+TEST(AssinaturaDestacada, SignFileScriptWritesTheManifestTheUpdateReads)
+{
+    const QString script = QStringLiteral(PAKUMO_SOURCE_DIR "/scripts/sign-file");
+    QTemporaryDir dir;
+    const Ed25519TestKey chave;
+    const QByteArray pacote = "PK pacote";
+    const QByteArray dump("\0dump\n", 6);
+    for (const auto &[nome, bytes] : {std::pair{u"chave.pem"_s, chave.PrivateKeyPem()},
+                                      std::pair{u"1.0.0.9.zip"_s, pacote}, std::pair{u"dump.zip"_s, dump}}) {
+        QFile file(dir.filePath(nome));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QProcess assinar;
+    assinar.setWorkingDirectory(dir.path());
+    assinar.start(script, {u"--manifest"_s, u"chave.pem"_s, u"1.0.0.9"_s, dir.filePath(u"1.0.0.9.zip"_s),
+                           u"dump.zip"_s});
+    ASSERT_TRUE(assinar.waitForFinished(30000));
+    ASSERT_EQ(assinar.exitCode(), 0) << assinar.readAllStandardError().toStdString();
+
+    QFile texto(dir.filePath(u"1.0.0.9.manifest"_s));
+    QFile sig(dir.filePath(u"1.0.0.9.manifest.sig"_s));
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
+    const QByteArray manifesto = texto.readAll();
+    EXPECT_TRUE(TAssinaturaDestacada(chave.PublicKeyBase64()).Confere(manifesto, sig.readAll()));
+    QString erro;
+    const auto lido = TManifestoVersao::Ler(manifesto, &erro);
+    ASSERT_TRUE(lido) << erro.toStdString();
+    EXPECT_EQ(lido->Modulo(), u"Pakumo"_s);
+    EXPECT_EQ(lido->Versao(), u"1.0.0.9"_s);
+    for (const auto &[nome, bytes] : {std::pair{u"1.0.0.9.zip"_s, pacote}, std::pair{u"dump.zip"_s, dump}}) {
+        const TManifestoVersao::TArquivo *arquivo = lido->Arquivo(nome);
+        ASSERT_NE(arquivo, nullptr) << nome.toStdString();
+        EXPECT_EQ(arquivo->Tamanho, bytes.size());
+        EXPECT_EQ(arquivo->Sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    }
+    EXPECT_EQ(lido->Arquivo(u"dll.zip"_s), nullptr);
+}
+
+// A manifest is read only when every line is understood.
+TEST(ManifestoVersao, RefusesWhatItDoesNotUnderstand)
+{
+    const QByteArray hash(64, 'a');
+    const QByteArray bom =
+        "PAKUMO-MANIFESTO 1\nmodulo Pakumo\nversao 1.0.0.9\narquivo a.zip 3 " + hash + "\n";
+    ASSERT_TRUE(TManifestoVersao::Ler(bom));
+    for (const QByteArray &ruim : {
+             QByteArray("modulo Pakumo\nversao 1.0.0.9\n"),       // no header
+             QByteArray("PAKUMO-MANIFESTO 1\nversao 1.0.0.9\n"),  // no module
+             QByteArray(bom + "arquivo ../x 1 " + hash + "\n"),   // a path
+             QByteArray(bom + "arquivo a.zip 3 " + hash + "\n"),  // twice
+             QByteArray(bom + "arquivo b.zip -1 " + hash + "\n"), // negative size
+             QByteArray(bom + "arquivo b.zip 1 abcd\n"),          // short hash
+             QByteArray(bom + "versao 2.0.0.0\n"),                // a second version
+             QByteArray(bom + "outra coisa\n"),                   // unknown line
+         }) {
+        SCOPED_TRACE(ruim.toStdString());
+        EXPECT_FALSE(TManifestoVersao::Ler(ruim));
+    }
 }
 
 } // namespace

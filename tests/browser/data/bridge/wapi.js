@@ -62,3 +62,6 @@ function stopMonitor() {
   if (monitorTimer !== null) clearInterval(monitorTimer);
   monitorTimer = null;
 }
+
+// Writes a line as this script writes its answers: the tests' way to make the script say anything.
+window.FIXTURE.say = function (line) { console.log(line); };
