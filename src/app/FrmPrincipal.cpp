@@ -45,6 +45,24 @@ TfrmPrincipal::TfrmPrincipal(TPrograma &programa, QWidget *parent)
     connect(&nucleo, &TRobotCore::LinhaLog, this, [this](const QString &linha) { Memo1->appendPlainText(linha); });
     connect(&nucleo, &TRobotCore::Status, this, [this](const QString &texto) { lblStatus->setText(texto); });
     connect(&nucleo, &TRobotCore::MostrarEndereco, this, [this](const QByteArray &imagem) { MostrarImagem(imagem); });
+    // An ERP that is not there yet: said in the status (the whole reason in its tip and the log), with
+    // a way to try at once.
+    connect(btnTentarErp, &QPushButton::clicked, this, [this] { FPrograma.Nucleo().TentarErpAgora(); });
+    connect(&nucleo, &TRobotCore::ErpEsperando, this, [this](const QString &motivo, int proximaMs) {
+        lblStatus->setText(u"ERP inacessível (%1 s)"_s.arg((proximaMs + 999) / 1000));
+        lblStatus->setToolTip(motivo);
+        btnTentarErp->show();
+    });
+    connect(&nucleo, &TRobotCore::ErpDisponivel, this, [this] {
+        lblStatus->setText(u"ERP conectado"_s);
+        lblStatus->setToolTip({});
+        btnTentarErp->hide();
+    });
+    connect(&nucleo, &TRobotCore::FalhaConfiguracao, this, [this](const QString &motivo) {
+        lblStatus->setText(u"Configuração incompleta"_s);
+        lblStatus->setToolTip(motivo);
+        btnTentarErp->hide();
+    });
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

@@ -44,6 +44,7 @@ public:
     QPushButton *SpeedButton1; // "Iniciar serviço"
     QPushButton *SpeedButton2; // "Carregar tabela preço" (hidden)
     QPushButton *SpeedButton3; // "Carregar endereço"
+    QPushButton *btnTentarErp; // "Tentar agora", while the ERP is waited for
 
     // Handlers.
     void SpeedButton1Click();

@@ -139,6 +139,9 @@ void TfrmPrincipal::BuildLayout()
     SpeedButton3 = Botao(cliente, u"Carregar endereço"_s, QRect(142, 8, 148, 28));
     SpeedButton2 = Botao(cliente, u"Carregar tabela preço"_s, QRect(296, 8, 168, 28));
     SpeedButton2->hide();
+    // Only while an ERP that could not be reached is waited for.
+    btnTentarErp = Botao(cliente, u"Tentar agora"_s, QRect(296, 8, 114, 28));
+    btnTentarErp->hide();
 
     Label3 = Rotulo(cliente, u"Log atendimentos"_s, QRect(8, 40, 200, 22), Qt::AlignLeft);
     lblStatus = Rotulo(cliente, u"OFFLINE"_s, QRect(210, 40, 200, 22), Qt::AlignRight);

@@ -35,6 +35,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// sysexits' EX_CONFIG: the unit's RestartPreventExitStatus.
+constexpr int kSaidaConfiguracao = 78;
+
 TRobotCoreOptions OpcoesNucleo(const TOpcoesPrograma &opcoes)
 {
     TRobotCoreOptions nucleo;
@@ -143,6 +146,8 @@ TPrograma::TPrograma(const TOpcoesPrograma &opcoes)
     FNucleo = std::make_unique<TRobotCore>(*FZapto, FZapto.get(), OpcoesNucleo(opcoes));
     QObject::connect(FNucleo.get(), &TRobotCore::Pronto, FNucleo.get(), [this] { FPronto = true; });
     QObject::connect(FNucleo.get(), &TRobotCore::ServicoPronto, FNucleo.get(), [this] { ServicoPronto(); });
+    QObject::connect(FNucleo.get(), &TRobotCore::FalhaConfiguracao, FNucleo.get(),
+                     [this](const QString &motivo) { FalharConfiguracao(motivo); });
     LigarZapto();
     if (!opcoes.SemTela)
         FJanela = std::make_unique<TfrmPrincipal>(*this);
@@ -233,9 +238,38 @@ void TPrograma::IniciarServico()
     FNucleo->IniciarServico();
 }
 
+void TPrograma::FalharConfiguracao(const QString &motivo)
+{
+    FFalhaConfiguracao = motivo;
+    qCWarning(lcApp).noquote() << "configuração:" << motivo;
+    if (OnFalhaConfiguracao)
+        OnFalhaConfiguracao(motivo);
+}
+
+bool TPrograma::ScriptPronto()
+{
+    TZaptoJS *script = FZapto->ZaptoJS();
+    // Read again: the administrator may have put the file in place since the program started.
+    if (!script->Ready())
+        script->UpdateNow();
+    if (script->Ready())
+        return true;
+    const TCEFConfig *motor = GlobalCEFApp();
+    const QString arquivo = motor ? motor->PathJs() : u"js.abr"_s;
+    const QString texto =
+        u"Script de automação %1 ausente ou recusado: ponha na pasta do programa o js.abr publicado pela "
+        "empresa (ao menos 1400 linhas, com js.abr.sig quando ConfTZapto.ini tem Chave Publica JS), ou "
+        "configure um endereço assinado (Caminho JS). O log do driver diz o motivo."_s.arg(arquivo);
+    ShowMessage(texto);
+    FalharConfiguracao(texto);
+    return false;
+}
+
 void TPrograma::ServicoPronto()
 {
     Protegido("Iniciar serviço:", [this] {
+        if (!ScriptPronto())
+            return;
         if (!FZapto->Auth(false)) {
             FZapto->SetFormQrCodeType(TipoQrCode(FOpcoes));
             FZapto->FormQrCodeStart(true);
@@ -332,13 +366,27 @@ int ExecutarPrograma(int argc, char *argv[])
                     programa, QFileInfo(arquivoPrograma).dir().filePath(u"qrcode-login.png"_s));
             else
                 programa.Janela()->show();
+            // Without a display nobody can fix a wrong set-up while the program waits: it leaves with
+            // EX_CONFIG (78), which the unit does not restart, so the service shows the failure.
+            int codigo = 0;
+            if (invisivel) {
+                programa.OnFalhaConfiguracao = [&codigo](const QString &motivo) {
+                    if (codigo != 0)
+                        return;
+                    Escrever(stderr, u"pakumo: configuração incompleta: "_s + motivo + u'\n');
+                    codigo = kSaidaConfiguracao;
+                    QCoreApplication::exit(codigo);
+                };
+            }
             // exit() rather than quit(): quit() would ask the window to close, which asks the operator.
             // A run that leaves by itself leaves once the core's start-up is over.
             if (sair)
-                QObject::connect(&programa.Nucleo(), &TRobotCore::Pronto, &app, [] { QCoreApplication::exit(0); });
+                QObject::connect(&programa.Nucleo(), &TRobotCore::Pronto, &app,
+                                 [&codigo] { QCoreApplication::exit(codigo); });
             else if (opcoes.IniciarServico)
                 programa.IniciarServico();
             resultado = app.exec();
+            programa.OnFalhaConfiguracao = nullptr;
         }
         if (caixasNoLog)
             SetMessageBoxHandler({});

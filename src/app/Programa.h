@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 class TRobotCore;
@@ -37,6 +39,12 @@ public:
 
     // "Iniciar serviço": the core creates its manager, then the driver logs in.
     void IniciarServico();
+
+    // A set-up that cannot work without a person (ERP.INI, the profile, an ERP that refuses, the
+    // Google key, the automation script): the text names the file or setting and what it must hold.
+    std::function<void(const QString &motivo)> OnFalhaConfiguracao;
+    // The latest such text; empty while there is none.
+    const QString &FalhaConfiguracao() const { return FFalhaConfiguracao; }
     // The close sequence: the driver shuts the browser down, asking the operator first. False when
     // the operator said No.
     bool Encerrar();
@@ -46,10 +54,14 @@ private:
     void LigarZapto();
     void VerificarAtualizacao();
     void ServicoPronto();
+    void FalharConfiguracao(const QString &motivo);
+    // The automation script can be loaded into the page; otherwise FalharConfiguracao.
+    bool ScriptPronto();
 
     TOpcoesPrograma FOpcoes;
     QString FVersao;
     bool FPronto = false;
+    QString FFalhaConfiguracao;
     std::unique_ptr<TZapto> FZapto;
     std::unique_ptr<TRobotCore> FNucleo;
     std::unique_ptr<TfrmPrincipal> FJanela;

@@ -7,6 +7,7 @@
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
 #include "data/BotDAO.h"
+#include "data/EsperaErp.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -62,6 +63,7 @@ TRobotCore::~TRobotCore()
 
 void TRobotCore::Encerrar()
 {
+    FEspera.reset();
     FGestor.reset();
     FDialogo.reset();
     FGravadas.reset();
@@ -96,26 +98,88 @@ void TRobotCore::Iniciar()
         FDao = std::make_unique<TBotDAO>(TBotDAOOptions{FOpcoes.PastaPrograma, {}});
         FFila = std::make_unique<TSerialQueue>();
         FFila->OnIdle = [this] { Publicar(); };
+        const TFalhaInicio falha = FDao->FalhaInicio();
+        if (falha.Tipo == TFalhaErp::Inalcancavel)
+            EsperarErp();
+        else if (falha.Tipo == TFalhaErp::Configuracao)
+            NaPrincipal([this, texto = falha.Texto] { Q_EMIT FalhaConfiguracao(texto); });
         NaPrincipal([this] { Q_EMIT Pronto(); });
+    });
+}
+
+void TRobotCore::EsperarErp()
+{
+    // After a power cut the ERP's server often comes up after the robot: wait for it rather than
+    // stay up doing nothing.
+    FEspera = std::make_unique<TEsperaErp>(*FDao);
+    QObject::connect(FEspera.get(), &TEsperaErp::AindaInacessivel, FEspera.get(),
+                     [this](const QString &motivo, int proximaMs) {
+                         LogServico(u"%1; nova tentativa em %2 s"_s.arg(motivo).arg((proximaMs + 999) / 1000));
+                         NaPrincipal([this, motivo, proximaMs] { Q_EMIT ErpEsperando(motivo, proximaMs); });
+                     });
+    QObject::connect(FEspera.get(), &TEsperaErp::Disponivel, FEspera.get(), [this] {
+        FEspera.release()->deleteLater();
+        LogServico(u"ERP conectado"_s);
+        NaPrincipal([this] { Q_EMIT ErpDisponivel(); });
+        if (FServicoPedido)
+            IniciarServicoNaLinha();
+    });
+    QObject::connect(FEspera.get(), &TEsperaErp::ConfiguracaoErrada, FEspera.get(), [this](const QString &motivo) {
+        FEspera.release()->deleteLater();
+        LogServico(motivo);
+        NaPrincipal([this, motivo] { Q_EMIT FalhaConfiguracao(motivo); });
+    });
+    const QString motivo = FDao->FalhaInicio().Texto;
+    FEspera->Iniciar();
+    const int primeira = FEspera->Pausas().value(0);
+    LogServico(u"%1; nova tentativa em %2 s"_s.arg(motivo).arg((primeira + 999) / 1000));
+    NaPrincipal([this, motivo, primeira] { Q_EMIT ErpEsperando(motivo, primeira); });
+}
+
+void TRobotCore::TentarErpAgora()
+{
+    Executar([this] {
+        if (FEspera)
+            FEspera->TentarAgora();
     });
 }
 
 void TRobotCore::IniciarServico()
 {
-    Executar([this] {
-        Protegido("Iniciar serviço:", [this] {
-            const QString chave = FDao ? FDao->qparametros.FieldByName(u"google_chave"_s).AsString() : QString();
-            if (chave.isEmpty()) {
-                ShowMessage(u"Chave credencial do Google não configurada no sistema."_s);
-                return;
-            }
-            // One service at a time: a second manager would greet customers in the middle of a
-            // request anew and expire them twice. A start while one runs only logs in again.
-            if (!FGestor)
-                CriarServico();
-            Publicar();
-            NaPrincipal([this] { Q_EMIT ServicoPronto(); });
-        });
+    Executar([this] { IniciarServicoNaLinha(); });
+}
+
+void TRobotCore::IniciarServicoNaLinha()
+{
+    Protegido("Iniciar serviço:", [this] {
+        if (!FDao)
+            return;
+        if (FEspera) {
+            // Started by itself once the ERP answers.
+            if (!FServicoPedido)
+                LogServico(u"O serviço começa assim que o ERP responder"_s);
+            FServicoPedido = true;
+            return;
+        }
+        FServicoPedido = false;
+        if (const TFalhaInicio &falha = FDao->FalhaInicio()) {
+            // The cause itself, never a line about something the failure hid.
+            ShowMessage(falha.Texto);
+            return;
+        }
+        const QString chave = FDao->qparametros.FieldByName(u"google_chave"_s).AsString();
+        if (chave.isEmpty()) {
+            const QString texto = u"Chave credencial do Google não configurada no sistema."_s;
+            ShowMessage(texto);
+            NaPrincipal([this, texto] { Q_EMIT FalhaConfiguracao(texto); });
+            return;
+        }
+        // One service at a time: a second manager would greet customers in the middle of a
+        // request anew and expire them twice. A start while one runs only logs in again.
+        if (!FGestor)
+            CriarServico();
+        Publicar();
+        NaPrincipal([this] { Q_EMIT ServicoPronto(); });
     });
 }
 

@@ -20,6 +20,7 @@ class TBotManager;
 class TChatList;
 class TConversasGravadas;
 class TDialogo;
+class TEsperaErp;
 class TEnvioEnfileirado;
 class TMessagesClass;
 class TSerialQueue;
@@ -55,11 +56,16 @@ public:
     TRobotCore(const TRobotCore &) = delete;
     TRobotCore &operator=(const TRobotCore &) = delete;
 
-    // The data module's start-up (ERP.INI, connection, parameter row, schema); Pronto when done.
+    // The data module's start-up (ERP.INI, connection, parameter row, schema); Pronto when done. An ERP
+    // that cannot be reached is waited for (ErpEsperando, then ErpDisponivel); a set-up that needs a
+    // person is told by FalhaConfiguracao.
     void Iniciar();
+    // The operator's "Tentar agora" while the ERP is waited for.
+    void TentarErpAgora();
     // Creates the conversation manager once (later calls keep it) and takes back the saved
-    // conversations; ServicoPronto when the driver may log in. Without the Google key the operator
-    // is told and nothing starts.
+    // conversations; ServicoPronto when the driver may log in. Without the Google key, or with the
+    // data module's start-up failed, the operator is told why and nothing starts; while the ERP is
+    // waited for, the service starts by itself once it answers.
     void IniciarServico();
     // The driver's unread chats; the list is copied before the call returns.
     void TomarChatList(const TChatList &chats);
@@ -101,6 +107,11 @@ public:
 
 Q_SIGNALS:
     void Pronto();
+    // The ERP could not be reached: why, and when the next try comes.
+    void ErpEsperando(const QString &motivo, int proximaTentativaMs);
+    void ErpDisponivel();
+    // What cannot work without a person (ERP.INI, the profile, an ERP that refuses, the Google key).
+    void FalhaConfiguracao(const QString &motivo);
     void ServicoPronto();
     void LinhaLog(const QString &linha);
     void Status(const QString &texto);
@@ -112,6 +123,8 @@ private:
     void NaPrincipal(std::function<void()> f);
     // On the robot's thread.
     void CriarServico();
+    void IniciarServicoNaLinha();
+    void EsperarErp();
     void Publicar();
     void LogAtendimentoHumano(const QString &id, const QString &nome);
     void Encerrar();
@@ -128,6 +141,8 @@ private:
     std::unique_ptr<TConversasGravadas> FGravadas;
     std::unique_ptr<TDialogo> FDialogo;
     std::unique_ptr<TBotManager> FGestor;
+    std::unique_ptr<TEsperaErp> FEspera; // while an ERP unreachable at start is waited for
+    bool FServicoPedido = false;         // "Iniciar serviço" came while the ERP was waited for
 
     std::atomic<bool> FOcioso{true};
     std::atomic<qsizetype> FConversas{0};

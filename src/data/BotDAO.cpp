@@ -57,7 +57,9 @@ void TBotDAO::DataModuleCreate()
 {
     _versao = VersaoExe();
     Conectar(true);
-    if (FFalhaInicio)
+    // An ERP that is not there yet is waited for by the program, not reported in a box that would
+    // hold the start-up until someone closes it.
+    if (FFalhaInicio.Tipo == TFalhaErp::Configuracao)
         ShowMessage(QStringLiteral("Instale o MYSQL SERVER ou configure corretamente. ") + FFalhaInicio.Texto);
     if (!FSomenteLeitura)
         AtualizarEsquema();

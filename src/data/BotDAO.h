@@ -48,7 +48,8 @@ struct TFalhaInicio final
 
 // The data module: ERP.INI and the server profile, the ERP connection, the company parameter row,
 // the schema additions and every data operation of the robot. Created once at program start; its
-// start-up never stops the program (a failure ends in one message box and is kept in FalhaInicio).
+// start-up never stops the program (a wrong set-up ends in one message box; every failure is kept in
+// FalhaInicio).
 class TBotDAO final
 {
 public:

@@ -67,9 +67,14 @@ TEST_F(ProgramaTest, WithoutAnErpTheWindowStillComesUpAndTheServiceDoesNotStart)
     EXPECT_TRUE(caixas.Texts().first().startsWith(u"Instale o MYSQL SERVER ou configure corretamente. "_s));
     EXPECT_TRUE(janela().isVisible());
 
+    EXPECT_EQ(janela().lblStatus->text(), u"Configuração incompleta"_s);
+    EXPECT_TRUE(janela().lblStatus->toolTip().contains(u"LOJA.CFG"_s)) << janela().lblStatus->toolTip().toStdString();
+
+    // The press names the cause again, never something the failure hid (the Google key).
     janela().SpeedButton1->click();
     ASSERT_TRUE(aguarda([this] { return caixas.Texts().size() == 2; }));
-    EXPECT_EQ(caixas.Texts().last(), u"Chave credencial do Google não configurada no sistema."_s);
+    EXPECT_TRUE(caixas.Texts().last().contains(u"LOJA.CFG"_s)) << caixas.Texts().last().toStdString();
+    EXPECT_FALSE(caixas.Texts().last().contains(u"Google"_s));
     EXPECT_EQ(gestor(), nullptr);
 }
 

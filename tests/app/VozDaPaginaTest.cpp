@@ -67,7 +67,8 @@ TEST_F(VozDaPaginaTest, AFrameOfAnotherOriginIsNotHeard)
     const QString arquivo = pasta(u"qrcode-login.png"_s);
     TSemTela semTela(*programa, arquivo);
     QStringList linhasLog;
-    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &nucleo(),
+    QObject ouvinte; // goes before linhasLog: the program's last lines come after the test
+    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &ouvinte,
                      [&linhasLog](const QString &linha) { linhasLog.append(linha); });
     programa->IniciarServico();
     ASSERT_TRUE(aguarda([&] { return QFile::exists(arquivo); }));

@@ -210,14 +210,16 @@ TEST(DataModuleStartUp, FailureShowsOneMessageNamingItsCauseAndStartUpGoesOn)
         const bool comIni = QFile::exists(folder.file(u"ERP.INI"_s));
 
         auto dao = std::make_unique<TBotDAO>(TBotDAOOptions{folder.path(), {}});
-        ASSERT_EQ(boxes.Texts().size(), 1);
-        const QString text = boxes.Texts().constFirst();
+        EXPECT_EQ(dao->FalhaInicio().Tipo, c.tipo);
+        // An ERP that is not there is waited for, not reported in a box.
+        const qsizetype caixas = c.tipo == TFalhaErp::Inalcancavel ? 0 : 1;
+        ASSERT_EQ(boxes.Texts().size(), caixas);
+        const QString text = caixas ? boxes.Texts().constFirst() : kFalhaBanco + dao->FalhaInicio().Texto;
         EXPECT_TRUE(text.startsWith(kFalhaBanco)) << text.toStdString();
         for (const QString &parte : c.expectedInMessage)
             EXPECT_TRUE(text.mid(kFalhaBanco.size()).contains(parte)) << text.toStdString();
         // A database failure is not followed by talk of anything else.
         EXPECT_FALSE(text.contains(u"Google"_s)) << text.toStdString();
-        EXPECT_EQ(dao->FalhaInicio().Tipo, c.tipo);
         EXPECT_EQ(kFalhaBanco + dao->FalhaInicio().Texto, text);
         EXPECT_EQ(dao->horario_atendimento, QString());
         // Start-up went on: the CNPJ of ERP.INI is kept and written back at the end; a missing
@@ -228,7 +230,7 @@ TEST(DataModuleStartUp, FailureShowsOneMessageNamingItsCauseAndStartUpGoesOn)
                 folder.readFile(QStringLiteral("ERP.INI")).contains(QStringLiteral("CNPJ=11.111.111/0001-11")));
         else
             EXPECT_FALSE(QFile::exists(folder.file(u"ERP.INI"_s)));
-        EXPECT_EQ(boxes.Texts().size(), 1);
+        EXPECT_EQ(boxes.Texts().size(), caixas);
     }
 }
 
@@ -256,7 +258,7 @@ TEST(DataModuleStartUp, AnErpThatAnswersLaterIsReachedByReconnecting)
     EXPECT_FALSE(dao.FalhaInicio());
     EXPECT_EQ(dao.horario_atendimento, QStringLiteral("das 08:00 às 18:00"));
     EXPECT_TRUE(dao.AdicoesQueFaltam().isEmpty());
-    EXPECT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
 }
 
 TEST(DataModuleStartUp, AFailingUpdateCheckDoesNotKeepTheRobotFromTheErp)

@@ -82,8 +82,12 @@ env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY timeout 120 \
   >"$tmp/out" 2>"$tmp/err"
 code=$?
 set -e
-check "extracted program exits 0 headless (exit code $code)" test "$code" -eq 0
-[ "$code" -eq 0 ] || tail -20 "$tmp/err"
+# An empty folder is a set-up that needs a person: exit 78, which the unit does not restart.
+check "extracted program in an empty folder exits 78 headless (exit code $code)" test "$code" -eq 78
+[ "$code" -eq 78 ] || tail -20 "$tmp/err"
+check "it names the missing ERP.INI" grep -q 'ERP.INI não encontrado' "$tmp/err"
+check "no ERP.INI is written in its place" test ! -e "$tmp/programa/ERP.INI"
+check "the unit does not restart a wrong set-up" grep -qx 'RestartPreventExitStatus=78' "$unit"
 check "it set up its program folder" test -f "$tmp/programa/ConfTZapto.ini"
 mode() { stat -c %a "$1" 2>/dev/null || echo missing; }
 check "ConfTZapto.ini is its user's alone ($(mode "$tmp/programa/ConfTZapto.ini"))" \
