@@ -2,6 +2,7 @@
 
 #include "DataLogging.h"
 #include "data/ServerProfile.h"
+#include "services/ArquivosPrivados.h"
 #include "services/FormatSettings.h"
 #include "services/IniFile.h"
 #include "services/MessageBoxHook.h"
@@ -92,6 +93,9 @@ void TBotDAO::Conectar(bool verificarVersao)
                   .arg(QDir::toNativeSeparators(ini)));
         return;
     }
+    // The profile holds the database password; both are the program's user's alone.
+    if (!FSomenteLeitura)
+        ArquivosPrivados::Arquivo(ini);
     QString servidorLogado;
     {
         const TIniFile arquivo(ini);
@@ -117,6 +121,8 @@ void TBotDAO::Conectar(bool verificarVersao)
     }
 
     const QString perfil = FProgramDir + QLatin1Char('/') + servidorLogado + QStringLiteral(".CFG");
+    if (!FSomenteLeitura)
+        ArquivosPrivados::Arquivo(perfil);
     try {
         ConectarPeloPerfil(servidorLogado);
     } catch (const std::exception &e) {

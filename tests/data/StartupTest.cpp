@@ -6,6 +6,7 @@
 #include "services/funcoes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -61,6 +62,13 @@ TEST_F(DataModuleTest, StartUpReadsSettingsProfileAndParameterRow)
               QStringLiteral("G"));
     EXPECT_TRUE(dao().qparametros.FieldByName(QStringLiteral("email")).IsNull());
     EXPECT_THROW(dao().qparametros.FieldByName(QStringLiteral("nada")), EPakumoError);
+
+    // The settings and the profile (the database password) are the program's user's alone.
+    for (const char *arquivo : {"ERP.INI", "LOJA.CFG"})
+        EXPECT_FALSE(QFileInfo(folder.file(QString::fromLatin1(arquivo))).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+            << arquivo;
 
     // The schema additions are in place.
     const QStringList schema = schemaOf(db);
