@@ -2,6 +2,7 @@
 
 #include "AppLogging.h"
 #include "FrmPrincipal.h"
+#include "NotificaSistema.h"
 #include "SemTela.h"
 #include "VerificacaoInstalacao.h"
 #include "browser/FrmConsole.h" // Zapto.h returns the console through a QPointer
@@ -359,6 +360,7 @@ int ExecutarPrograma(int argc, char *argv[])
 
         {
             TPrograma programa(opcoes);
+            const TNotificaSistema sistema(programa);
             const auto estado = EstadoNoSinal(programa.Nucleo());
             std::unique_ptr<TSemTela> servico;
             if (opcoes.SemTela)

@@ -81,6 +81,11 @@ void TRobotCore::NaPrincipal(std::function<void()> f)
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
+void TRobotCore::Pulsar(std::function<void()> pulso)
+{
+    Executar(std::move(pulso));
+}
+
 void TRobotCore::NaLinha(const std::function<void()> &f)
 {
     if (QThread::currentThread() == &FLinha) {

@@ -95,6 +95,9 @@ public:
     qsizetype Conversas() const { return FConversas.load(); }
     qsizetype EmEspera() const { return FEmEspera.load(); }
 
+    // Runs pulso on the robot's thread once it gets there, without waiting: a beat that shows the
+    // thread turns (the system's watchdog).
+    void Pulsar(std::function<void()> pulso);
     // Runs f on the robot's thread and waits for it. For tests and for reading the robot's parts;
     // never from the message path.
     void NaLinha(const std::function<void()> &f);
