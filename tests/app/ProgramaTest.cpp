@@ -55,7 +55,9 @@ TEST_F(ProgramaTest, WithoutTheGoogleKeyTheServiceDoesNotStart)
     EXPECT_EQ(caixas.Texts(), QStringList{u"Chave credencial do Google não configurada no sistema."_s});
     EXPECT_EQ(gestor(), nullptr);
     EXPECT_EQ(janela().Zapto1->Console(), nullptr);
-    EXPECT_EQ(janela().lblStatus->text(), u"OFFLINE"_s);
+    // The window says what is missing until it is fixed.
+    EXPECT_TRUE(aguarda([this] { return janela().lblStatus->text() == u"Configuração incompleta"_s; }));
+    EXPECT_TRUE(janela().lblStatus->toolTip().contains(u"Google"_s));
 }
 
 TEST_F(ProgramaTest, WithoutAnErpTheWindowStillComesUpAndTheServiceDoesNotStart)
