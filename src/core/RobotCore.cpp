@@ -6,6 +6,7 @@
 #include "bot/ConversasGravadas.h"
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
+#include "bot/TelefonesContato.h"
 #include "data/BotDAO.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
@@ -65,6 +66,7 @@ void TRobotCore::Encerrar()
     FGestor.reset();
     FDialogo.reset();
     FGravadas.reset();
+    FTelefones.reset();
     FFila.reset();
     FDao.reset();
 }
@@ -123,6 +125,7 @@ void TRobotCore::CriarServico()
 {
     FDialogo = std::make_unique<TDialogo>(*FDao, *FEnvio);
     FDialogo->OnLog = [this](const QString &linha) { AdicionarLog(linha); };
+    FDialogo->AvisarPosicaoFila = FOpcoes.AvisoFila;
     if (FOpcoes.Relogio.isValid()) {
         // Today's date at the fixed time of day (--clock).
         FDialogo->Agora = [hora = FOpcoes.Relogio] { return QDateTime(QDate::currentDate(), hora); };
@@ -143,6 +146,8 @@ void TRobotCore::CriarServico()
     FGestor->OnAtendimentoHumano = [this](const QString &id, const QString &nome) {
         LogAtendimentoHumano(id, nome);
     };
+    FTelefones = std::make_unique<TTelefonesContato>(FDao.get());
+    FGestor->Telefones = FTelefones.get();
     // Conversations in progress when the program last stopped carry on where they were.
     FGravadas = std::make_unique<TConversasGravadas>(*FDao);
     FGestor->Gravacao = FGravadas.get();

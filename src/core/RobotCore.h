@@ -23,6 +23,7 @@ class TDialogo;
 class TEnvioEnfileirado;
 class TMessagesClass;
 class TSerialQueue;
+class TTelefonesContato;
 
 // How the robot is set up by the program's options.
 struct TRobotCoreOptions final
@@ -31,6 +32,7 @@ struct TRobotCoreOptions final
     qint32 Simultaneos = 20;         // given to the manager
     qint32 TempoInatividade = 300000; // ms
     qint32 PausaHumano = 1800000;    // ms
+    bool AvisoFila = false;          // a waiting contact is told its place in the line
     QTime Relogio;                   // valid: the time of day the dialogue sees, held fixed
 };
 
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<TBotDAO> FDao;
     std::unique_ptr<TSerialQueue> FFila;
     std::unique_ptr<TConversasGravadas> FGravadas;
+    std::unique_ptr<TTelefonesContato> FTelefones;
     std::unique_ptr<TDialogo> FDialogo;
     std::unique_ptr<TBotManager> FGestor;
 
