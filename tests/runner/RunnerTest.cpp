@@ -340,8 +340,9 @@ TEST_F(RunnerTest, PrivateIdsAndThePlaceInLineScenariosPlayAsWritten)
         for (size_t i = 0; i < visto.size(); ++i) {
             EXPECT_EQ(visto[i].first, caso.esperado[i].first) << i;
             // João's greeting is his own; the rest is compared whole.
-            if (!caso.esperado[i].second.isEmpty())
+            if (!caso.esperado[i].second.isEmpty()) {
                 EXPECT_EQ(visto[i].second, caso.esperado[i].second) << i;
+            }
         }
         EXPECT_FALSE(r.erro.contains(u"not given the message"_s)) << r.erro.toStdString();
     }
