@@ -67,7 +67,9 @@ TEST_F(VozDaPaginaTest, AFrameOfAnotherOriginIsNotHeard)
     const QString arquivo = pasta(u"qrcode-login.png"_s);
     TSemTela semTela(*programa, arquivo);
     QStringList linhasLog;
-    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &nucleo(),
+    // Lines keep coming while the program closes after the test: the connection ends with the list.
+    QObject contexto;
+    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &contexto,
                      [&linhasLog](const QString &linha) { linhasLog.append(linha); });
     programa->IniciarServico();
     ASSERT_TRUE(aguarda([&] { return QFile::exists(arquivo); }));
