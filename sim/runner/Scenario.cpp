@@ -67,6 +67,12 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
             Fail(fileName, where + u" needs a text"_s);
         step.Text = o.value(u"text"_s).toString();
         step.Name = o.value(u"name"_s).toString();
+        if (o.contains(u"lid"_s) && !o.value(u"lid"_s).isBool())
+            Fail(fileName, where + u" lid must be true or false"_s);
+        step.Lid = o.value(u"lid"_s).toBool();
+        step.Phone = o.value(u"phone"_s).toString();
+        if (o.contains(u"phone"_s) && (company || !step.Lid || !digits.match(step.Phone).hasMatch()))
+            Fail(fileName, where + u" phone must be digits, in a customer's step with \"lid\": true"_s);
     } else {
         Fail(
             fileName,
@@ -94,6 +100,8 @@ QStringList TScenario::ProgramArgs() const
         args << u"--headless"_s;
     if (HumanPauseMs > 0)
         args << u"--human-pause-ms"_s << QString::number(HumanPauseMs);
+    if (PlaceInLine)
+        args << u"--place-in-line"_s;
     return args;
 }
 
@@ -124,6 +132,11 @@ TScenario LoadScenario(const QString &fileName)
         scenario.HumanPauseMs = Number(fileName, o.value(u"human_pause_ms"_s), u"human_pause_ms"_s, 1);
     if (o.contains(u"settle_ms"_s))
         scenario.SettleMs = Number(fileName, o.value(u"settle_ms"_s), u"settle_ms"_s, 0);
+    if (o.contains(u"place_in_line"_s)) {
+        if (!o.value(u"place_in_line"_s).isBool())
+            Fail(fileName, u"place_in_line must be true or false"_s);
+        scenario.PlaceInLine = o.value(u"place_in_line"_s).toBool();
+    }
     if (!o.value(u"steps"_s).isArray())
         Fail(fileName, u"steps must be a list"_s);
     const QJsonArray steps = o.value(u"steps"_s).toArray();

@@ -26,10 +26,12 @@ struct TScenarioStep final
     QString Text; // message body, the console line as it is, or what Break breaks
     int WaitMs = 0;
     bool Kill = false; // Restart: SIGKILL rather than a graceful close
+    bool Lid = false;  // Message, Company: From is the digits of a private id ("<From>@lid")
+    QString Phone;     // Message: the number the page shows beside the private id; empty: none
 };
 
 // A scenario file: {"clock": "HH:MM:SS", "inactivity_ms": N, "simultaneos": N, "human_pause_ms": N,
-// "settle_ms": N, "steps": [...]}, all but the steps optional.
+// "settle_ms": N, "place_in_line": true, "steps": [...]}, all but the steps optional.
 struct TScenario final
 {
     QTime Clock;          // invalid: the real time of day
@@ -37,6 +39,7 @@ struct TScenario final
     int Simultaneos = 0;  // 0: the program's own
     int HumanPauseMs = 0; // 0: the program's own
     int SettleMs = 1500;  // quiet time after which the robot's replies count as settled
+    bool PlaceInLine = false; // a waiting contact is told its place in the line (--place-in-line)
     std::vector<TScenarioStep> Steps;
 
     // The program options the scenario asks for.

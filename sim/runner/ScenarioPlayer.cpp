@@ -100,8 +100,13 @@ void TScenarioPlayer::Settle(qint64 since)
 
 void TScenarioPlayer::Message(const TScenarioStep &step, int index)
 {
-    const qint64 seq = FStack.Control().Push(QJsonObject{
-        {u"do"_s, u"receive"_s}, {u"from"_s, step.From}, {u"pushname"_s, step.Name}, {u"body"_s, step.Text}});
+    QJsonObject action{
+        {u"do"_s, u"receive"_s}, {u"from"_s, step.From}, {u"pushname"_s, step.Name}, {u"body"_s, step.Text}};
+    if (step.Lid) {
+        action.insert(u"lid"_s, true);
+        action.insert(u"phone"_s, step.Phone);
+    }
+    const qint64 seq = FStack.Control().Push(action);
     if (!FStack.WaitFor([&] { return FTaken.contains(seq) || FRefused.contains(seq); }, kTakeMs))
         Check(index, u"the page did not take the message"_s);
     if (FRefused.contains(seq)) {
@@ -132,8 +137,10 @@ void TScenarioPlayer::Console(const TScenarioStep &step, int index)
 
 void TScenarioPlayer::Company(const TScenarioStep &step, int index)
 {
-    const qint64 seq = FStack.Control().Push(
-        QJsonObject{{u"do"_s, u"company"_s}, {u"to"_s, step.From}, {u"body"_s, step.Text}});
+    const qint64 seq =
+        FStack.Control().Push(QJsonObject{{u"do"_s, u"company"_s},
+                                          {u"to"_s, step.Lid ? step.From + u"@lid"_s : step.From},
+                                          {u"body"_s, step.Text}});
     if (!FStack.WaitFor([&] { return FTaken.contains(seq) || FRefused.contains(seq); }, kTakeMs))
         Check(index, u"the page did not take the company's message"_s);
     if (FRefused.contains(seq))

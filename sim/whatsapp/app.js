@@ -345,6 +345,7 @@
       from: panelContact,
       pushname: (contact && contact.pushname) || names[panelContact] || '',
       body: body,
+      phone: lidPhones[panelContact] || '',
     }, extra || {}));
     textarea.value = '';
     textarea.focus();
@@ -360,13 +361,20 @@
     textarea.focus();
   }
 
+  // Private ids the panel added, with the number their messages show ('' for none).
+  const lidPhones = {};
+
   function addPanelContact() {
     const number = M.Util.digitsOf($('panel-new-number').value);
     if (number.length < 10) {
       $('panel-new-number').focus();
       return;
     }
-    const id = number + M.Util.USER_SUFFIX;
+    const lid = $('panel-new-lid').checked;
+    const id = number + (lid ? M.Util.LID_SUFFIX : M.Util.USER_SUFFIX);
+    if (lid) lidPhones[id] = M.Util.digitsOf($('panel-new-phone').value);
+    $('panel-new-lid').checked = false;
+    $('panel-new-phone').value = '';
     const pushname = $('panel-new-name').value.trim();
     if (pushname) names[id] = pushname;
     transcriptOf(id);

@@ -110,8 +110,11 @@
     const at = now();
     try {
       if (action.do === 'receive') {
-        const id = window.SIM.receive({ from: action.from, pushname: action.pushname || '', body: action.body });
-        emit({ ev: 'received', seq: action.seq, at: at, id: id, chat: M.Util.toChatId(action.from) });
+        const id = window.SIM.receive({
+          from: action.from, pushname: action.pushname || '', body: action.body, lid: !!action.lid, phone: action.phone || '',
+        });
+        const chat = action.lid ? M.Util.digitsOf(action.from) + M.Util.LID_SUFFIX : M.Util.toChatId(action.from);
+        emit({ ev: 'received', seq: action.seq, at: at, id: id, chat: chat });
       } else if (action.do === 'company') {
         const id = window.SIM.companyWrites({ to: action.to, body: action.body });
         emit({ ev: 'company', seq: action.seq, at: at, id: id, chat: M.Util.toChatId(action.to), text: String(action.body) });

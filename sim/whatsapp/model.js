@@ -74,6 +74,8 @@
 
   const USER_SUFFIX = '@c.us';
   const GROUP_SUFFIX = '@g.us';
+  // A private id: the contact is known by it and its phone number is shown only sometimes.
+  const LID_SUFFIX = '@lid';
 
   function digitsOf(text) {
     return String(text == null ? '' : text).replace(/\D+/g, '');
@@ -91,8 +93,13 @@
     return String(id).endsWith(GROUP_SUFFIX);
   }
 
-  // "+55 81 99876-5432" for Brazilian numbers, "+<digits>" otherwise.
+  function isLidId(id) {
+    return String(id).endsWith(LID_SUFFIX);
+  }
+
+  // "+55 81 99876-5432" for Brazilian numbers, "+<digits>" otherwise; a private id shows no number.
   function formatNumber(id) {
+    if (isLidId(id)) return String(id);
     const digits = digitsOf(String(id).split('@')[0]);
     const br = /^55(\d{2})(\d{4,5})(\d{4})$/.exec(digits);
     if (br) return '+55 ' + br[1] + ' ' + br[2] + '-' + br[3];
@@ -673,10 +680,14 @@
 
   const Incoming = {
     // fields: from (number or id), pushname, body; optional lat and lng (a location), type,
-    // group (a group id the message is written in, from being the member who wrote it).
+    // group (a group id the message is written in, from being the member who wrote it), lid (from
+    // is the digits of a private id, "<from>@lid") and phone (the digits of the number the client
+    // shows beside a private id with this message; without it the message shows none).
     receive(fields) {
       requireLoggedIn();
-      const from = toChatId(fields.from);
+      const from = fields.lid ? digitsOf(fields.from) + LID_SUFFIX : toChatId(fields.from);
+      if (from === LID_SUFFIX) throw new Error('message without sender');
+      const phone = isLidId(from) ? digitsOf(fields.phone) : '';
       if (!from || from === USER_SUFFIX) throw new Error('message without sender');
       ensureContact(from, { pushname: fields.pushname || '', name: fields.name || '' });
       const chatId = fields.group ? toChatId(fields.group) : from;
@@ -695,7 +706,9 @@
         lat: hasLocation ? Number(fields.lat) : undefined,
         lng: hasLocation ? Number(fields.lng) : undefined,
         notifyName: fields.pushname || (Contact.get(from) || {}).pushname || '',
+        phoneNumber: phone ? phone + USER_SUFFIX : '',
       });
+      if (!isGroupId(chatId)) chat.phoneNumber = msg.phoneNumber;
       Chat.emit('change', chat);
       Chat.emit('incoming', msg, chat);
       return msg;
@@ -821,7 +834,7 @@
     },
   };
 
-  const Util = { toChatId, isGroupId, formatNumber, digitsOf, USER_SUFFIX, GROUP_SUFFIX };
+  const Util = { toChatId, isGroupId, isLidId, formatNumber, digitsOf, USER_SUFFIX, GROUP_SUFFIX, LID_SUFFIX };
 
   window.__waModules = Object.freeze({
     Conn,

@@ -96,6 +96,8 @@ TOpcoesPrograma LerOpcoesPrograma(const QStringList &arguments)
         } else if (valorDe(arguments, i, kPausaHumano, valor, opcoes.Erros)) {
             if (!valor.isEmpty())
                 numeroDe(kPausaHumano, valor, opcoes.PausaHumano, opcoes.Erros);
+        } else if (arg == u"--place-in-line"_s) {
+            opcoes.AvisoFila = true;
         } else if (arg == kSair) {
             opcoes.SairAposIniciar = true;
         } else if (arg == kServico) {
@@ -130,6 +132,8 @@ QString AjudaOpcoesPrograma()
            "  --simultaneos N       conversas atendidas ao mesmo tempo (padrão: 20)\n"
            "  --human-pause-ms N    silêncio do robô numa conversa depois que alguém da empresa\n"
            "                        escreveu nela, em ms (padrão: 1800000, 30 minutos)\n"
+           "  --place-in-line       avisa uma vez a posição na fila a quem espera por um lugar\n"
+           "                        (padrão: espera em silêncio)\n"
            "  --check               confere a instalação (ERP.INI, perfil, ERP, parâmetros, script,\n"
            "                        busca de endereços) sem gravar nada e sai; 0 quando está tudo certo\n"
            "  -h, --help            mostra esta ajuda\n"_s;

@@ -32,6 +32,8 @@ struct TOpcoesPrograma final
     qint32 TempoInatividade = 300000; // ms
     // How long the robot keeps silent in a chat after a person of the company wrote there.
     qint32 PausaHumano = 1800000; // ms
+    // --place-in-line: a contact who has to wait for a place is told its place in the line, once.
+    bool AvisoFila = false;
     // --help was asked for.
     bool Ajuda = false;
     // --check: look at the set-up, print what is wrong, and leave before anything is written.

@@ -46,6 +46,7 @@ TRobotCoreOptions OpcoesNucleo(const TOpcoesPrograma &opcoes)
     nucleo.Simultaneos = opcoes.Simultaneos;
     nucleo.TempoInatividade = opcoes.TempoInatividade;
     nucleo.PausaHumano = opcoes.PausaHumano;
+    nucleo.AvisoFila = opcoes.AvisoFila;
     nucleo.Relogio = opcoes.Relogio;
     return nucleo;
 }

@@ -73,6 +73,11 @@ public:
     QString Opcaoentrega;
     QString Tipo_calculo;
     qint64 Ordem = 0; // the manager's creation order, kept across restarts (who waits longest)
+    // The contact writes from an id that is no phone number and no number is known for it: it was
+    // told once to call the company instead.
+    bool AvisoSemNumero = false;
+    bool AvisoFila = false; // told its place in the waiting line (once)
+    qint32 PosicaoFila = 0; // place in the waiting line from 1, set by the manager; 0 when not waiting
 
     // Stores the situation and raises OnSituacaoAlterada; the inactivity timer runs in saNova and
     // saEmAtendimento (a running countdown is left as it is) and stops in every other situation.

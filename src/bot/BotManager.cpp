@@ -2,14 +2,18 @@
 
 #include "bot/ConversasGravadas.h"
 #include "bot/SerialQueue.h"
+#include "bot/TelefonesContato.h"
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ZaptoSender.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
+
+using namespace Qt::StringLiterals;
 
 TBotManager::TBotManager(QObject *owner, TSerialQueue *fila)
     : QObject(owner)
@@ -39,22 +43,33 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
     for (const auto &chat : AChats.result()) {
         if (!chat || chat->isGroup())
             continue;
-        // The person serving the chat must see the customer's messages as unread (and a read could
-        // also delete the chat).
-        if (EmAtendimentoHumano(chat->id()))
+        const TMessagesClass *primeira = chat->messages().empty() ? nullptr : chat->messages().front().get();
+        // The contact's number beside a private id: the chat's, or its first message's when the
+        // customer wrote it.
+        const bool doCliente = primeira && primeira->sender() && !primeira->sender()->isMe();
+        const QString fone = !chat->phone().isEmpty() ? chat->phone()
+                             : doCliente              ? primeira->phone()
+                                                      : QString();
+        // The person serving the chat (or another chat of the same person) must see the customer's
+        // messages as unread (and a read could also delete the chat).
+        if (EmAtendimentoHumano(chat->id(), TelefoneDe(chat->id(), fone)))
             continue;
         AZapto.ReadMessages(chat->id());
         // Only the first message of a chat counts; a chat without one, or without its sender, is not
         // something the page should send and is left alone.
-        if (chat->messages().empty() || !chat->messages().front()->sender())
+        if (!primeira || !primeira->sender())
             continue;
-        const TMessagesClass &first = *chat->messages().front();
+        const TMessagesClass &first = *primeira;
         if (first.sender()->isMe())
             continue;
-        // The list is freed when the driver's event returns; the job keeps its own copy.
+        // The list is freed when the driver's event returns; the job keeps its own copy. The phone
+        // number the page gave with the chat goes with its message.
         auto message = std::make_shared<TMessagesClass>();
         TJsonErrors ignored;
-        message->FromJsonObject(first.ToJsonObject(), ignored);
+        QJsonObject copia = first.ToJsonObject();
+        if (first.phone().isEmpty() && !fone.isEmpty())
+            copia.insert(u"phone"_s, fone);
+        message->FromJsonObject(copia, ignored);
         Enfileirar([self = QPointer<TBotManager>(this), message] {
             if (self)
                 self->ProcessarResposta(*message);
@@ -64,11 +79,20 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
 
 void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
 {
-    if (!AMessagem.sender() || EmAtendimentoHumano(AMessagem.sender()->id()))
+    if (!AMessagem.sender())
         return;
-    TBotConversa *conversa = BuscarConversa(AMessagem.sender()->id());
-    if (!conversa)
+    const QString id = AMessagem.sender()->id();
+    const QString telefone = TelefoneDe(id, AMessagem.phone());
+    if (EmAtendimentoHumano(id, telefone))
+        return;
+    // One person, one conversation: a phone chat and a private id with the same number share it.
+    TBotConversa *conversa = BuscarPessoa(id, telefone);
+    if (!conversa) {
         conversa = NovaConversa(AMessagem);
+        conversa->Telefone = telefone;
+    } else if (conversa->Telefone.isEmpty()) {
+        conversa->Telefone = telefone; // known from now on: the next greeting recognises the customer
+    }
     // A repeat is the same message again: its timestamp, and its id where the page gives one. The
     // timestamp counts whole seconds, so two messages of one second are two messages.
     if (conversa->IDMensagem == AMessagem.t()) {
@@ -105,8 +129,15 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
 void TBotManager::TomarResposta(TBotConversa *conversa, const TMessagesClass &AMessagem)
 {
     // A message held behind a step is dropped when a person took the chat over meanwhile.
-    if (EmAtendimentoHumano(conversa->ID))
+    if (EmAtendimentoHumano(conversa->ID, conversa->Telefone))
         return;
+    // The answer goes to the chat this message came from; the row follows the conversation.
+    if (const QString id = AMessagem.sender() ? AMessagem.sender()->id() : QString();
+        !id.isEmpty() && id != conversa->ID) {
+        if (Gravacao)
+            Gravacao->Apagar(conversa->ID);
+        conversa->ID = id;
+    }
     conversa->Resposta = AMessagem.body();
     if (AMessagem.lat() != 0 && AMessagem.lng() != 0) {
         conversa->Lat = AMessagem.lat();
@@ -142,14 +173,16 @@ void TBotManager::AtendimentoHumano(const TMessagesClass &AMessagem)
         Gravacao->GravarPausa(id, QDateTime::currentMSecsSinceEpoch() + PausaHumano);
     if (!nova)
         return;
+    // The message is the account's own: a number beside it would be the company's, not the customer's.
+    const QString telefone = TelefoneDe(id, {});
     if (OnAtendimentoHumano) {
-        const TBotConversa *conversa = BuscarConversa(id);
+        const TBotConversa *conversa = BuscarPessoa(id, telefone);
         OnAtendimentoHumano(id, conversa ? conversa->Nome : QString());
     }
     // The conversation goes in the queue's turn, never under a running step.
-    Enfileirar([self = QPointer<TBotManager>(this), id] {
+    Enfileirar([self = QPointer<TBotManager>(this), id, telefone] {
         if (self)
-            self->LiberarParaHumano(id);
+            self->LiberarParaHumano(id, telefone);
     });
 }
 
@@ -159,11 +192,37 @@ bool TBotManager::EmAtendimentoHumano(const QString &id) const
     return it != FPausas.constEnd() && !it->hasExpired();
 }
 
-void TBotManager::LiberarParaHumano(const QString &id)
+bool TBotManager::EmAtendimentoHumano(const QString &id, const QString &telefone) const
+{
+    if (EmAtendimentoHumano(id))
+        return true;
+    if (telefone.isEmpty())
+        return false;
+    for (auto it = FPausas.cbegin(); it != FPausas.cend(); ++it) {
+        const QString outro = Telefones                                   ? Telefones->Conhecido(it.key())
+                              : TTelefonesContato::IdDeTelefone(it.key()) ? it.key().section(u'@', 0, 0)
+                                                                          : QString();
+        if (outro == telefone && !it->hasExpired())
+            return true;
+    }
+    return false;
+}
+
+QString TBotManager::TelefoneDe(const QString &id, const QString &fone) const
+{
+    if (Telefones)
+        return Telefones->Telefone(id, fone);
+    if (TTelefonesContato::IdDeTelefone(id))
+        return id.section(u'@', 0, 0);
+    // Without a table only what the message carries; an id without "@" has no number (as before).
+    return id.contains(u'@') ? TTelefonesContato::Numero(fone) : QString();
+}
+
+void TBotManager::LiberarParaHumano(const QString &id, const QString &telefone)
 {
     // No notice, no expiry: the person speaks for the company now. A place it held goes to the
     // next waiting contact; after the pause the customer starts afresh.
-    TBotConversa *conversa = BuscarConversa(id);
+    TBotConversa *conversa = BuscarPessoa(id, telefone);
     if (!conversa || !EmAtendimentoHumano(id))
         return;
     const bool tinhaLugar = conversa->Situacao() != saEmEspera;
@@ -183,6 +242,30 @@ TBotConversa *TBotManager::BuscarConversa(const QString &id) const
     const auto it = std::find_if(FConversas.begin(), FConversas.end(),
                                  [&id](const auto &conversa) { return conversa->ID == id; });
     return it != FConversas.end() ? it->get() : nullptr;
+}
+
+TBotConversa *TBotManager::BuscarPessoa(const QString &id, const QString &telefone) const
+{
+    if (TBotConversa *conversa = BuscarConversa(id))
+        return conversa;
+    if (telefone.isEmpty())
+        return nullptr;
+    const auto it = std::find_if(FConversas.begin(), FConversas.end(), [&telefone](const auto &conversa) {
+        return conversa->Telefone == telefone;
+    });
+    return it != FConversas.end() ? it->get() : nullptr;
+}
+
+qint32 TBotManager::PosicaoNaFila(const TBotConversa *conversa) const
+{
+    qint32 posicao = 0;
+    for (const auto &c : FConversas) {
+        if (c->Situacao() == saEmEspera)
+            ++posicao;
+        if (c.get() == conversa)
+            return c->Situacao() == saEmEspera ? posicao : 0;
+    }
+    return 0;
 }
 
 TBotConversa *TBotManager::Criar()
@@ -246,6 +329,8 @@ void TBotManager::ProcessarInteracao(TBotConversa *conversa)
 {
     if (!OnInteracao)
         return;
+    if (conversa)
+        conversa->PosicaoFila = PosicaoNaFila(conversa);
     ++FEmInteracao;
     const auto fim = qScopeGuard([self = QPointer<TBotManager>(this)] {
         if (self)
@@ -257,7 +342,7 @@ void TBotManager::ProcessarInteracao(TBotConversa *conversa)
 void TBotManager::Continuar(TBotConversa *conversa, const std::function<void()> &continuacao)
 {
     // A reply for a conversation that has ended, or that a person took over, meanwhile is dropped.
-    if (!Contem(conversa) || EmAtendimentoHumano(conversa->ID))
+    if (!Contem(conversa) || EmAtendimentoHumano(conversa->ID, conversa->Telefone))
         return;
     // The continuation is the dialogue at work, like OnInteracao: an ending waits until it returned.
     ++FEmInteracao;
@@ -295,7 +380,7 @@ void TBotManager::EncerrarConversa(TBotConversa *conversa)
     std::exception_ptr erro;
     try {
         // No notice in a chat a person serves now.
-        if (!EmAtendimentoHumano(conversa->ID))
+        if (!EmAtendimentoHumano(conversa->ID, conversa->Telefone))
             ProcessarInteracao(conversa);
     } catch (...) {
         erro = std::current_exception();

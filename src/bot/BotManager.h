@@ -15,6 +15,7 @@
 
 class IZaptoSender;
 class TConversasGravadas;
+class TTelefonesContato;
 class TChatList;
 class TMessagesClass;
 
@@ -47,6 +48,9 @@ public:
     // Where conversations in progress are kept across restarts; none: they are not kept. Must
     // outlive the manager.
     TConversasGravadas *Gravacao = nullptr;
+    // Who is behind an id that is no phone number; none: only the phone a message carries counts.
+    // Must outlive the manager.
+    TTelefonesContato *Telefones = nullptr;
     // Takes back the conversations Gravacao holds, in their order, with their situation, step and
     // what remains of their countdown (an expired one ends without its notice), and the pauses of chats
     // a person of the company serves for what is left of them. Returns how many conversations.
@@ -64,7 +68,11 @@ public:
     void AtendimentoHumano(const TMessagesClass &AMessagem);
     // The robot keeps out of the chat (a person of the company wrote there within PausaHumano).
     bool EmAtendimentoHumano(const QString &id) const;
+    // The same for any chat of the person with that phone number (a phone chat and a private id).
+    bool EmAtendimentoHumano(const QString &id, const QString &telefone) const;
     TBotConversa *BuscarConversa(const QString &id) const;
+    // The conversation of the chat id, or of the person with that phone number in another chat.
+    TBotConversa *BuscarPessoa(const QString &id, const QString &telefone) const;
     TBotConversa *NovaConversa(const TMessagesClass &AMessage);
     TBotConversa *BuscarConversaEmEspera() const;
     TBotConversa *AtenderProximoEmEspera();
@@ -87,7 +95,10 @@ private:
     void Guardar(TBotConversa *conversa);
     // The dialogue's turn, the conversation written once it has answered.
     void InteragirEGuardar(TBotConversa *conversa);
-    void LiberarParaHumano(const QString &id);
+    void LiberarParaHumano(const QString &id, const QString &telefone);
+    // The phone number of the sender id, fone being what the page gave beside it.
+    QString TelefoneDe(const QString &id, const QString &fone) const;
+    qint32 PosicaoNaFila(const TBotConversa *conversa) const;
 
     std::unique_ptr<TSerialQueue> FFilaPropria;
     QPointer<TSerialQueue> FFila;

@@ -4,6 +4,7 @@
 #include "bot/BotLogging.h"
 #include "bot/DadosConversa.h"
 #include "bot/RequisitosConversa.h"
+#include "bot/TelefonesContato.h"
 #include "data/BotDAO.h"
 
 #include <QJsonDocument>
@@ -58,9 +59,12 @@ QString TConversasGravadas::Aplicar(const TConversaGravada &r, TBotConversa &c)
         return erros.join(u"; "_s);
     if (r.Contato.isEmpty())
         return u"no contact"_s;
-    // The greeting looks the customer up by this number.
+    // The greeting looks the customer up by this number: a phone id's own, or for another id the
+    // one the page gave beside it (none when unknown).
     const qsizetype arroba = r.Contato.indexOf(u'@');
-    if (arroba <= 0 || c.Telefone != r.Contato.left(arroba))
+    if (arroba <= 0 ||
+        (TTelefonesContato::IdDeTelefone(r.Contato) ? c.Telefone != r.Contato.left(arroba)
+                                                    : c.Telefone != TTelefonesContato::Numero(c.Telefone)))
         return u"phone does not match the contact"_s;
     if (r.Ordem < 0 || r.Prazo < 0)
         return u"negative order or deadline"_s;

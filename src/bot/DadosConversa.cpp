@@ -84,6 +84,21 @@ template <> struct TCampo<QDateTime>
     static QJsonValue Write(const QDateTime &f) { return f.toString(Qt::ISODate); }
 };
 
+// A notice given once per conversation: written only when given, so a row without it reads as it
+// always did and is written back the same.
+template <> struct TCampo<bool>
+{
+    static void Read(bool &f, const QJsonValue &v, const TJsonPath &p, TJsonErrors &e)
+    {
+        if (!v.isBool()) {
+            JsonFields::Mismatch(p, u"true or false", v, e);
+            return;
+        }
+        f = v.toBool();
+    }
+    static QJsonValue Write(bool f) { return f ? QJsonValue(true) : QJsonValue(QJsonValue::Undefined); }
+};
+
 // Its position, as rows have always held it.
 template <> struct TCampo<TTipoUsuario>
 {
@@ -168,6 +183,8 @@ const TJsonMemberTable &TDadosConversa::StaticJsonMembers()
         Membro<&C::Cliente>(u"cliente"_s),
         Membro<&C::Opcaoentrega>(u"opcaoEntrega"_s),
         Membro<&C::Tipo_calculo>(u"tipoCalculo"_s),
+        Membro<&C::AvisoSemNumero>(u"avisoSemNumero"_s),
+        Membro<&C::AvisoFila>(u"avisoFila"_s),
     });
     return table;
 }

@@ -59,8 +59,10 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
         ErpAlcancado();
 
         if (OnLog) {
+            // A contact without a known number is named by its id.
+            const QString contato = conversa->Telefone.isEmpty() ? conversa->ID : conversa->Telefone;
             OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + conversa->Nome + u"("_s +
-                  conversa->Telefone + u") "_s + QChar(13) + NomeSituacao(conversa->Situacao()));
+                  contato + u") "_s + QChar(13) + NomeSituacao(conversa->Situacao()));
             OnLog(u"---------------"_s);
         }
 
@@ -80,6 +82,9 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
             EnviarAvisoInativo();
             break;
         case TSituacaoConversa::saEmEspera:
+            if (AvisarPosicaoFila && !conversa->AvisoFila && conversa->PosicaoFila > 0)
+                EnviarPosicaoFila();
+            break;
         case TSituacaoConversa::saFinalizada:
         case TSituacaoConversa::saIndefinido:
             break;

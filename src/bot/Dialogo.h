@@ -85,6 +85,15 @@ public:
     void Retorno_consultaEntrega(const QString &numero);
     void EnviarAvisoOpcaoInvalida();
     void EnviarAvisoInativo();
+    // The contact's id shows no phone number and none is known: once per conversation, the
+    // company's telephone instead of the refusal.
+    void EnviarAvisoSemNumero();
+    // The contact waits for a place: its place in the line, once.
+    void EnviarPosicaoFila();
+
+    // A contact who starts waiting is told its place in the line (off: waiting contacts hear
+    // nothing until a place frees).
+    bool AvisarPosicaoFila = false;
 
 private:
     // Runs one piece of the dialogue's work on conversa with conversaAtual set, and ends it as

@@ -2,6 +2,7 @@
 
 #include "bot/MensagensBot.h"
 #include "data/BotDAO.h"
+#include "services/FormatSettings.h"
 #include "whatsapp/ZaptoSender.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,12 @@ void TDialogo::EnviarMensagem(qint32 AEtapa, const QString &ATexto, const QStrin
 void TDialogo::EnviarMenu_Principal(const QString &telefone)
 {
     TBotConversa &c = *conversaAtual;
+    // An id that is no phone number, with no number known for it, is nobody's refusal: the person
+    // may well be a customer.
+    if (telefone.isEmpty() && c.ID.contains(u'@')) {
+        EnviarAvisoSemNumero();
+        return;
+    }
     QString nome;
     c.Cliente = verificaCliente(telefone, nome);
     c.Nome = nome;
@@ -42,6 +49,29 @@ void TDialogo::EnviarAvisoClienteNaohabilitado()
     TBotConversa &c = *conversaAtual;
     c.SetSituacao(TSituacaoConversa::saNova);
     EnviarMensagem(c.Etapa, MensagensBot::AvisoClienteNaohabilitado(ContatoEmpresa()));
+}
+
+void TDialogo::EnviarAvisoSemNumero()
+{
+    TBotConversa &c = *conversaAtual;
+    c.Cliente = 0;
+    // As for the refusal: its countdown runs, and a later message with the number greets it.
+    c.SetSituacao(TSituacaoConversa::saNova);
+    if (c.AvisoSemNumero)
+        return;
+    c.AvisoSemNumero = true;
+    if (OnLog)
+        OnLog(FormatDateTime(u"DD/MM/YYYY HH:NN:SS"_s, Agora()) + u" - "_s + c.Nome + u" ("_s + c.ID +
+              u"): número de telefone não identificado, orientado a ligar para a empresa"_s);
+    EnviarMensagem(c.Etapa,
+                   MensagensBot::NumeroNaoIdentificado(Parametro(u"fantasia"_s), Parametro(u"fone"_s)));
+}
+
+void TDialogo::EnviarPosicaoFila()
+{
+    TBotConversa &c = *conversaAtual;
+    c.AvisoFila = true;
+    EnviarMensagem(c.Etapa, MensagensBot::PosicaoFila(c.PosicaoFila));
 }
 
 void TDialogo::EnviarMenu_PrincipalForaHorario()

@@ -310,6 +310,18 @@ QString AvisoInativo(const QString &nome)
            LinhaVoltarMenu();
 }
 
+QString NumeroNaoIdentificado(const QString &fantasia, const QString &fone)
+{
+    return Persona() + u" Não consegui identificar o seu número por aqui. Por favor, fale com a *"_s +
+           fantasia.trimmed() + u"* pelo telefone *"_s + fone + u"*."_s;
+}
+
+QString PosicaoFila(int posicao)
+{
+    return Persona() + u" Todos os nossos atendimentos estão ocupados agora. Você é o *Nº "_s +
+           QString::number(posicao) + u"* da fila; assim que chegar a sua vez eu te respondo."_s;
+}
+
 QString InstabilidadeSistema()
 {
     return Persona() +

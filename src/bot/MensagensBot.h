@@ -87,5 +87,10 @@ QString AvisoOpcaoInvalida();
 QString AvisoInativo(const QString &nome);
 // The ERP cannot be reached: the customer is asked to write again in a few minutes.
 QString InstabilidadeSistema();
+// The contact writes from an id that shows no phone number and none is known: it is asked to call
+// the company (never to type a number: anyone could type someone else's).
+QString NumeroNaoIdentificado(const QString &fantasia, const QString &fone);
+// Every place is taken: the contact's true place in the waiting line, from 1.
+QString PosicaoFila(int posicao);
 
 } // namespace MensagensBot

@@ -6,6 +6,7 @@
 #include "bot/ConversasGravadas.h"
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
+#include "bot/TelefonesContato.h"
 #include "data/BotDAO.h"
 #include "data/EsperaErp.h"
 #include "services/FormatSettings.h"
@@ -67,6 +68,7 @@ void TRobotCore::Encerrar()
     FGestor.reset();
     FDialogo.reset();
     FGravadas.reset();
+    FTelefones.reset();
     FFila.reset();
     FDao.reset();
 }
@@ -192,6 +194,7 @@ void TRobotCore::CriarServico()
 {
     FDialogo = std::make_unique<TDialogo>(*FDao, *FEnvio);
     FDialogo->OnLog = [this](const QString &linha) { AdicionarLog(linha); };
+    FDialogo->AvisarPosicaoFila = FOpcoes.AvisoFila;
     if (FOpcoes.Relogio.isValid()) {
         // Today's date at the fixed time of day (--clock).
         FDialogo->Agora = [hora = FOpcoes.Relogio] { return QDateTime(QDate::currentDate(), hora); };
@@ -212,6 +215,8 @@ void TRobotCore::CriarServico()
     FGestor->OnAtendimentoHumano = [this](const QString &id, const QString &nome) {
         LogAtendimentoHumano(id, nome);
     };
+    FTelefones = std::make_unique<TTelefonesContato>(FDao.get());
+    FGestor->Telefones = FTelefones.get();
     // Conversations in progress when the program last stopped carry on where they were.
     FGravadas = std::make_unique<TConversasGravadas>(*FDao);
     FGestor->Gravacao = FGravadas.get();

@@ -24,6 +24,7 @@ class TEsperaErp;
 class TEnvioEnfileirado;
 class TMessagesClass;
 class TSerialQueue;
+class TTelefonesContato;
 
 // How the robot is set up by the program's options.
 struct TRobotCoreOptions final
@@ -32,6 +33,7 @@ struct TRobotCoreOptions final
     qint32 Simultaneos = 20;         // given to the manager
     qint32 TempoInatividade = 300000; // ms
     qint32 PausaHumano = 1800000;    // ms
+    bool AvisoFila = false;          // a waiting contact is told its place in the line
     QTime Relogio;                   // valid: the time of day the dialogue sees, held fixed
 };
 
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<TBotDAO> FDao;
     std::unique_ptr<TSerialQueue> FFila;
     std::unique_ptr<TConversasGravadas> FGravadas;
+    std::unique_ptr<TTelefonesContato> FTelefones;
     std::unique_ptr<TDialogo> FDialogo;
     std::unique_ptr<TBotManager> FGestor;
     std::unique_ptr<TEsperaErp> FEspera; // while an ERP unreachable at start is waited for

@@ -99,6 +99,10 @@ public:
     void GravarPausa(const QString &contato, qint64 fim);
     // The pauses not ended at agora; ended ones are removed.
     QHash<QString, qint64> PausasGravadas(qint64 agora);
+    // The phone number behind a WhatsApp id (tbl_contato_fone): kept when the page gives both,
+    // read when it gives the id alone; empty when none is known.
+    void GravarTelefoneContato(const QString &contato, const QString &fone);
+    QString TelefoneContato(const QString &contato);
 
     static QString ListaMenu();
     static QStringList ListaOpcoes();

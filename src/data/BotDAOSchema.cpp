@@ -46,6 +46,12 @@ const QList<TAdicao> kEsquema{
     {QStringLiteral("tbl_conversa_pausa"), {}, QStringLiteral(
         "CREATE TABLE tbl_conversa_pausa (  pausa_contato varchar(64) NOT NULL,  pausa_fim "
         "bigint(20) NOT NULL,  PRIMARY KEY (pausa_contato)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;")},
+    // The phone number behind a WhatsApp id that is no phone number ("...@lid"), as the page gave it
+    // once: later messages from that id are recognised without it.
+    {QStringLiteral("tbl_contato_fone"), {}, QStringLiteral(
+        "CREATE TABLE tbl_contato_fone (  contato_id varchar(64) NOT NULL,  contato_fone varchar(20) "
+        "NOT NULL,  PRIMARY KEY (contato_id),  KEY contato_fone (contato_fone)) ENGINE=InnoDB DEFAULT "
+        "CHARSET=utf8mb4;")},
 };
 
 } // namespace

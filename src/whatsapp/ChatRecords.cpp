@@ -153,6 +153,7 @@ const TJsonMemberTable &TChatClass::StaticJsonMembers()
                                             PAKUMO_JSON_MEMBER(TChatClass, presence),
                                             PAKUMO_JSON_MEMBER(TChatClass, messages),
                                             PAKUMO_JSON_MEMBER(TChatClass, isAnnounceGrpRestrict),
+                                            PAKUMO_JSON_MEMBER(TChatClass, phone),
                                         });
     return table;
 }

@@ -130,6 +130,9 @@ public:
     PAKUMO_MEMBER_RECORD(TPresenceClass, presence);
     PAKUMO_MEMBER_ARRAY(TMessagesClass, messages);
     PAKUMO_MEMBER(bool, isAnnounceGrpRestrict);
+    // The contact's phone number (digits, country code first) when the page knows it and the id
+    // is no phone number.
+    PAKUMO_MEMBER(QString, phone);
 };
 
 // "chat" gives TypContact, "group" TypGroup (any case), anything else TypList.

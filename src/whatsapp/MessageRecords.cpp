@@ -123,6 +123,7 @@ const TJsonMemberTable &TMessagesClass::StaticJsonMembers()
                                             PAKUMO_JSON_MEMBER(TMessagesClass, isPSA),
                                             PAKUMO_JSON_MEMBER(TMessagesClass, chat),
                                             PAKUMO_JSON_MEMBER(TMessagesClass, chatId),
+                                            PAKUMO_JSON_MEMBER(TMessagesClass, phone),
                                             PAKUMO_JSON_MEMBER(TMessagesClass, quotedMsgObj),
                                             PAKUMO_JSON_MEMBER(TMessagesClass, mediaData),
                                         });

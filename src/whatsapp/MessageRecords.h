@@ -118,6 +118,9 @@ public:
     PAKUMO_MEMBER(bool, isPSA);
     PAKUMO_MEMBER_RECORD(TChatClass, chat);
     PAKUMO_MEMBER(QString, chatId);
+    // The sender's phone number (digits, country code first) when the page knows it; a sender
+    // whose id is no phone number ("...@lid") may carry it here.
+    PAKUMO_MEMBER(QString, phone);
     PAKUMO_MEMBER(QString, quotedMsgObj);
     PAKUMO_MEMBER_RECORD(TMediaDataClass, mediaData);
 };

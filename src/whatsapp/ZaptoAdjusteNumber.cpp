@@ -40,7 +40,9 @@ QString TZaptoAdjusteNumber::FormatIn(const QString &PNum)
         const qsizetype maximum = minimum + (FAllowOneDigitMore ? 1 : 0);
         if (digits.size() < minimum) {
             result.clear();
-        } else if (digits.size() <= maximum) {
+        } else if (digits.size() <= maximum && !PNum.contains(u'@')) {
+            // An id with its suffix ("...@lid", say) is an address already, however few its
+            // digits: a short private id must not be turned into a phone number.
             const QString ddi = QString::number(FDDIDefault);
             if (digits.left(FLengthDDI) != ddi)
                 digits.prepend(ddi);

@@ -121,13 +121,15 @@ void DialogoTest::chegaDeNovo(const QString &corpo, const QString &id)
 
 void DialogoTest::entrega(const QString &corpo, const QString &id)
 {
-    const QJsonObject mensagem{
+    QJsonObject mensagem{
         {u"id"_s, u"false_"_s + id + u"_"_s + QString::number(FT)},
         {u"body"_s, corpo},
         {u"type"_s, u"chat"_s},
         {u"t"_s, FT},
         {u"from"_s, id},
         {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Zé"_s}}}};
+    if (!fone.isEmpty())
+        mensagem.insert(u"phone"_s, fone);
     const QJsonObject conversa{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
     const TChatList lista(QString::fromUtf8(

@@ -136,6 +136,9 @@ protected:
     HttpStub google;
     std::optional<TGeoSettingsOverride> geo;
     SendLog driver;
+    // The phone number the page gives beside the sender id with the next messages ("phone");
+    // empty: none.
+    QString fone;
     QDateTime agora{QDate(2024, 5, 10), QTime(12, 0, 0)};
     QStringList log;
     std::unique_ptr<TBotDAO> dao;

@@ -4,6 +4,7 @@
 
 #include "bot/ConversasGravadas.h"
 #include "bot/MensagensBot.h"
+#include "bot/TelefonesContato.h"
 #include "support/MessageCapture.h"
 #include "whatsapp/ChatList.h"
 
@@ -55,15 +56,15 @@ protected:
     }
 
     // A person of the company writes in the customer's chat from the phone.
-    void empresaEscreve()
+    void empresaEscreve(const QString &chat = Cliente)
     {
         const QString eu = u"5581999990000@c.us"_s;
-        const QJsonObject mensagem{{u"id"_s, u"true_"_s + Cliente + u"_9000"_s},
+        const QJsonObject mensagem{{u"id"_s, u"true_"_s + chat + u"_9000"_s},
                                    {u"body"_s, u"Aqui é a Carla"_s},
                                    {u"t"_s, 9000},
                                    {u"from"_s, eu},
-                                   {u"to"_s, Cliente},
-                                   {u"chatId"_s, Cliente},
+                                   {u"to"_s, chat},
+                                   {u"chatId"_s, chat},
                                    {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
         gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
         aguardaFila();
@@ -372,4 +373,52 @@ TEST_F(RetomadaTest, ARowAsTheErpAlreadyHoldsItComesBackWholeAndIsWrittenTheSame
     EXPECT_EQ(c.Tipo_calculo, u"AUTOMATICO"_s);
     // Written back byte for byte as it was read.
     EXPECT_EQ(TConversasGravadas::Registro(c).Dados.toStdString(), dados.toStdString());
+}
+
+// A customer writing from a private id: the conversation comes back at its step, answered at that id
+// and recognised without the number; a person's takeover of that chat holds after a restart too.
+TEST_F(RetomadaTest, APrivateIdsConversationAndItsPauseComeBackAfterARestart)
+{
+    const QString lid = u"207339561934966@lid"_s;
+    auto telefones = std::make_unique<TTelefonesContato>(dao.get());
+    gestor->Telefones = telefones.get();
+    fone = u"5581998765432"_s;
+    EXPECT_EQ(diz(u"oi"_s, lid), QStringList{esperado::Menu()});
+    EXPECT_EQ(diz(u"1"_s, lid), QStringList{M::EnderecoColeta(EnderecoCadastrado)});
+
+    fone.clear();
+    ASSERT_EQ(reinicia(), 1);
+    telefones = std::make_unique<TTelefonesContato>(dao.get());
+    gestor->Telefones = telefones.get();
+    ASSERT_NE(conversaDe(lid), nullptr);
+    EXPECT_EQ(conversaDe(lid)->Telefone, u"5581998765432"_s);
+    EXPECT_EQ(diz(u"2"_s, lid), QStringList{M::SolicitaRuaEntrega()});
+
+    empresaEscreve(lid);
+    EXPECT_EQ(reinicia(), 0);
+    telefones = std::make_unique<TTelefonesContato>(dao.get());
+    gestor->Telefones = telefones.get();
+    EXPECT_TRUE(gestor->EmAtendimentoHumano(lid));
+    EXPECT_EQ(diz(u"oi"_s, lid), QStringList{});
+    // Nor does the robot answer the person's phone chat meanwhile.
+    EXPECT_EQ(diz(u"oi"_s), QStringList{});
+}
+
+// Notices given once per conversation stay given after a restart: the company's phone to a private id
+// without a number, the place in line to a waiting contact.
+TEST_F(RetomadaTest, NoticesGivenOnceAreNotRepeatedAfterARestart)
+{
+    const QString anonimo = u"118812233445566@lid"_s;
+    const QString espera = u"5581900000003@c.us"_s;
+    dialogo->AvisarPosicaoFila = true;
+    gestor->Simultaneos = 2;
+    EXPECT_EQ(diz(u"oi"_s, anonimo),
+              QStringList{M::NumeroNaoIdentificado(u"KESTRAL MOTOS"_s, u"(81) 3333-4444"_s)});
+    EXPECT_EQ(diz(u"oi"_s), QStringList{esperado::Menu()});
+    EXPECT_EQ(diz(u"oi"_s, espera), QStringList{M::PosicaoFila(1)});
+
+    ASSERT_EQ(reinicia(), 3);
+    EXPECT_EQ(diz(u"oi"_s, anonimo), QStringList{});
+    EXPECT_EQ(diz(u"oi"_s, espera), QStringList{});
+    EXPECT_EQ(conversaDe(espera)->Situacao(), saEmEspera);
 }

@@ -75,7 +75,7 @@ TEST_F(DataModuleTest, StartUpReadsSettingsProfileAndParameterRow)
     for (const char *column :
          {"tbl_listanegra.listaNegra_fone varchar(20)", "tbl_cardapio.cardapio_imagem longblob",
           "tbl_endereco.endereco_imagem longblob", "items_atendimento.id_conversa varchar(30)",
-          "pedido.id_conversa varchar(30)"})
+          "pedido.id_conversa varchar(30)", "tbl_contato_fone.contato_fone varchar(20)"})
         EXPECT_TRUE(schema.contains(QString::fromLatin1(column))) << column;
 }
 

@@ -291,6 +291,63 @@ TEST_F(RunnerTest, APersonsPauseOutlivesAKillOfTheProgram)
     EXPECT_FALSE(r.erro.contains(u"not given the message"_s)) << r.erro.toStdString();
 }
 
+// Customers WhatsApp shows by a private id, with and without their number, across restarts; and
+// the place-in-line notice. Each scenario file is played as it is.
+TEST_F(RunnerTest, PrivateIdsAndThePlaceInLineScenariosPlayAsWritten)
+{
+    const QString lid = u"207339561934966@lid"_s;
+    const QString anonimo = u"118812233445566@lid"_s;
+    const QString menu = naTela(
+        MensagensBot::Menu_Principal(u"PADARIA DA MARIA"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s));
+    const QString semNumero =
+        naTela(MensagensBot::NumeroNaoIdentificado(u"KESTRAL MOTOS"_s, u"(81) 3333-4444"_s));
+    const QString recusa =
+        naTela(MensagensBot::AvisoClienteNaohabilitado(u"KESTRAL MOTOS - (81) 3333-4444"_s));
+    const struct
+    {
+        const char *arquivo;
+        std::vector<std::pair<QString, QString>> esperado; // to, text; "restart" marks a restart
+    } casos[] = {
+        {"lid.json",
+         {{lid, menu}, {lid, naTela(MensagensBot::Menu_ConsultarEntrega())}, {anonimo, semNumero}}},
+        {"lid-restart.json",
+         {{lid, menu},
+          {lid, naTela(MensagensBot::EnderecoColeta(u"RUA DA HORA, 120, ESPINHEIRO, RECIFE"_s))},
+          {u"restart"_s, {}},
+          {lid, naTela(MensagensBot::SolicitaRuaEntrega())},
+          {lid, u"Oi Maria, aqui é a Carla da Kestral. Eu cuido da sua entrega."_s},
+          {u"restart"_s, {}}}},
+        {"place-in-line.json",
+         {{Maria + u"@c.us"_s, menu},
+          {u"5581987654321@c.us"_s, {}},
+          {u"5581991112233@c.us"_s, naTela(MensagensBot::PosicaoFila(1))},
+          {u"5581991114455@c.us"_s, naTela(MensagensBot::PosicaoFila(2))},
+          {u"5581991116677@c.us"_s, recusa}}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        const Resultado r = roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/") +
+                                                       QString::fromLatin1(caso.arquivo)});
+        ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+        std::vector<std::pair<QString, QString>> visto;
+        for (const QJsonObject &l : r.linhas) {
+            if (l.contains(u"restart"_s))
+                visto.emplace_back(u"restart"_s, QString());
+            else if (!l.contains(u"rota"_s))
+                visto.emplace_back(l.value(u"to"_s).toString(), l.value(u"text"_s).toString());
+        }
+        ASSERT_EQ(visto.size(), caso.esperado.size()) << textos(r).join(u"\n---\n"_s).toStdString();
+        for (size_t i = 0; i < visto.size(); ++i) {
+            EXPECT_EQ(visto[i].first, caso.esperado[i].first) << i;
+            // João's greeting is his own; the rest is compared whole.
+            if (!caso.esperado[i].second.isEmpty()) {
+                EXPECT_EQ(visto[i].second, caso.esperado[i].second) << i;
+            }
+        }
+        EXPECT_FALSE(r.erro.contains(u"not given the message"_s)) << r.erro.toStdString();
+    }
+}
+
 TEST_F(RunnerTest, TheClockOfTheScenarioMeetsTheBusinessHoursOfTheErpSeed)
 {
     QFile demo(QStringLiteral(PAKUMO_SOURCE_DIR "/sim/demo_erp.sql"));

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,24 @@ TEST_F(SimWapiTest, EveryAnswerReadsIntoTheDriversRecord)
              EXPECT_EQ(chats.result()[0]->id(), kMaria);
              ASSERT_EQ(chats.result()[0]->messages().size(), 1u);
              EXPECT_EQ(chats.result()[0]->messages()[0]->body(), u"Oi"_s);
+         }},
+        {"chats of private ids, with the number only where the client shows it",
+         u"SIM.receive({from: '207339561934966', lid: true, pushname: 'Bia', body: 'Oi', phone: '5581987654321'});"
+         u"SIM.receive({from: '118812233445566@lid', pushname: 'Rui', body: 'Oi'});"_s +
+             GetAllChats.toString(),
+         Th_GetAllChats,
+         [](const QString &payload) {
+             TChatList chats(payload);
+             std::map<QString, QString> fones; // chat -> its phone and its message's
+             for (const auto &chat : chats.result()) {
+                 ASSERT_EQ(chat->messages().size(), 1u);
+                 fones[chat->id()] = chat->phone() + u'|' + chat->messages()[0]->phone();
+                 EXPECT_EQ(chat->messages()[0]->sender()->id(), chat->id());
+                 EXPECT_TRUE(chat->messages()[0]->sender()->isUser());
+             }
+             EXPECT_EQ(fones[u"207339561934966@lid"_s], u"5581987654321|5581987654321"_s);
+             EXPECT_EQ(fones[u"118812233445566@lid"_s], u"|"_s);
+             EXPECT_EQ(fones[kMaria], u"|"_s); // a phone id is its own number
          }},
     };
     for (const AnswerCase &c : cases) {

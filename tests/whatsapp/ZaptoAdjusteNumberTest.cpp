@@ -51,6 +51,8 @@ TEST_F(ZaptoAdjusteNumberTest, FormatInWithTheDefaults)
         {u"abc"_s, QString()},
         {u"5587654321"_s, u"5587654321@c.us"_s}, // area code 55 reads as the country code
         {group, group},
+        {u"12345678901@lid"_s, u"12345678901@lid"_s}, // a private id keeps its suffix and digits
+        {u"5511987654@c.us"_s, u"5511987654@c.us"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input.toStdString());
