@@ -89,8 +89,7 @@ bool TConversasGravadas::Executar(const char *oque, const char *acao, const QStr
 void TConversasGravadas::Gravar(const TBotConversa &conversa)
 {
     // Removals that failed go first: a row left behind would come back at the next start.
-    for (const QString &contato : FApagar.values())
-        Apagar(contato);
+    ApagarPendentes();
     const TConversaGravada registro = Registro(conversa);
     const auto anterior = FGravadas.constFind(registro.Contato);
     if (anterior != FGravadas.cend() && Igual(*anterior, registro))
@@ -99,6 +98,12 @@ void TConversasGravadas::Gravar(const TBotConversa &conversa)
         FGravadas.insert(registro.Contato, registro);
     else
         FGravadas.remove(registro.Contato);
+}
+
+void TConversasGravadas::ApagarPendentes()
+{
+    for (const QString &contato : FApagar.values())
+        Apagar(contato);
 }
 
 void TConversasGravadas::Apagar(const QString &contato)

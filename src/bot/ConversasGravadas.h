@@ -26,6 +26,8 @@ public:
     // Writes the conversation unless the ERP already holds it as it is.
     void Gravar(const TBotConversa &conversa);
     void Apagar(const QString &contato);
+    // Removals that failed, tried again.
+    void ApagarPendentes();
     // The sound conversations the ERP holds, in creation order; empty (and logged) when they cannot be
     // read. A row that fails Aplicar's checks is logged with its reason and removed.
     QList<TConversaGravada> Ler();

@@ -7,6 +7,7 @@
 #include "bot/Dialogo.h"
 #include "bot/SerialQueue.h"
 #include "data/BotDAO.h"
+#include "data/SondaErp.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -67,6 +68,7 @@ void TRobotCore::Encerrar()
     FGravadas.reset();
     FFila.reset();
     FDao.reset();
+    FSonda.reset();
 }
 
 void TRobotCore::Executar(std::function<void()> f)
@@ -148,6 +150,31 @@ void TRobotCore::CriarServico()
     FGestor->Gravacao = FGravadas.get();
     if (const qsizetype retomadas = FGestor->Restaurar())
         LogServico(u"Conversas retomadas: %1"_s.arg(retomadas));
+    LigarSonda();
+}
+
+void TRobotCore::LigarSonda()
+{
+    FSonda = std::make_unique<TSondaErp>(FDao->con.Settings());
+    FDao->con.SetSonda(FSonda.get());
+    connect(FSonda.get(), &TSondaErp::Voltou, FContexto.get(), [this] { ErpVoltou(); });
+}
+
+void TRobotCore::ErpVoltou()
+{
+    if (!FFila)
+        return;
+    // Behind the work already queued, like any other piece of the robot's work.
+    FFila->Enqueue([this] {
+        if (!FGestor || !FDialogo)
+            return;
+        std::vector<TBotConversa *> conversas;
+        for (const auto &conversa : FGestor->Conversas())
+            conversas.push_back(conversa.get());
+        FDialogo->ErpVoltou(conversas);
+        // What could not be written meanwhile.
+        FGestor->GuardarTodas();
+    });
 }
 
 void TRobotCore::TomarChatList(const TChatList &chats)

@@ -74,8 +74,12 @@ public:
     double RetornaValorFrete(double km, qint32 cliente);
     // "street, number, district, city" of a customer (never empty: the separators always appear).
     QString retornaEnderecoCliente(qint32 cliente);
-    // Records the run; its number, or 0 when it could not be recorded.
+    // Records the run; its number, or 0 when it could not be recorded. Raises EDAOIncerto when the
+    // connection went before the ERP answered: the run may be there (procuraEntrega).
     qint32 insereEntrega(const TDadosEntrega &conversaAtual);
+    // The number of the customer's newest run recorded from exactly this request (same day and
+    // second, addresses, value); 0 when there is none.
+    qint32 procuraEntrega(const TDadosEntrega &entrega);
     // Report of one of the customer's runs; empty when there is no such run.
     QString verificaStatusEntrega(qint32 entrega, qint32 cliente);
     // The active customer registered with the WhatsApp number telefone (country code first);
