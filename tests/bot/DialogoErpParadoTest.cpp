@@ -167,7 +167,8 @@ TEST_F(DialogoErpParadoTest, ARunInsertWithoutAnAnswerIsLookedUpAndTheCustomerTo
             else {
                 for (int i = 0; i < 400 && !parado; ++i) {
                     QSqlQuery q(c);
-                    if (!q.exec(u"select count(*) from information_schema.processlist where info like 'insert into rota%'"_s))
+                    if (!q.exec(u"select count(*) from information_schema.processlist where id <> connection_id() and "
+                                "(info like '%rota%' or info like '%sleep%')"_s))
                         std::printf("vigia: %s\n", qPrintable(q.lastError().text()));
                     if (q.next() && q.value(0).toInt() > 0) {
                         parar();
@@ -188,7 +189,7 @@ TEST_F(DialogoErpParadoTest, ARunInsertWithoutAnAnswerIsLookedUpAndTheCustomerTo
     const std::size_t antes = driver.envios.size();
     chega(u"Apto 101"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !textosPara(driver.envios, Cliente, antes).isEmpty(); }, 30000));
-    ASSERT_TRUE(parado.load());
+    ASSERT_TRUE(parado.load()) << textosPara(driver.envios, Cliente, antes).join(u'|').toStdString();
     EXPECT_EQ(textosPara(driver.envios, Cliente, antes), QStringList{M::InstabilidadeSistema()});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     continuar();
