@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -94,10 +95,34 @@ void TConversasGravadas::Gravar(const TBotConversa &conversa)
     const auto anterior = FGravadas.constFind(registro.Contato);
     if (anterior != FGravadas.cend() && Igual(*anterior, registro))
         return;
+    if (FAgrupar) {
+        FRodadaApagar.removeAll(registro.Contato);
+        const auto mesma = [&](const TConversaGravada &r) { return r.Contato == registro.Contato; };
+        FRodada.removeIf(mesma);
+        FRodada << registro;
+        FGravadas.insert(registro.Contato, registro);
+        return;
+    }
     if (Executar("conversation", "written", registro.Contato, [&] { FDao.GravarConversa(registro); }))
         FGravadas.insert(registro.Contato, registro);
     else
         FGravadas.remove(registro.Contato);
+}
+
+void TConversasGravadas::FecharRodada()
+{
+    if (FRodada.isEmpty() && FRodadaApagar.isEmpty())
+        return;
+    const QList<TConversaGravada> gravar = std::exchange(FRodada, {});
+    const QStringList apagar = std::exchange(FRodadaApagar, {});
+    const QString quantos = u"%1 written, %2 removed"_s.arg(gravar.size()).arg(apagar.size());
+    if (Executar("conversations", "stored", quantos, [&] { FDao.GravarConversas(gravar, apagar); }))
+        return;
+    // None of it is in the ERP: written again with the next change, or when the ERP is back.
+    for (const TConversaGravada &r : gravar)
+        FGravadas.remove(r.Contato);
+    for (const QString &contato : apagar)
+        FApagar.insert(contato);
 }
 
 void TConversasGravadas::ApagarPendentes()
@@ -109,6 +134,13 @@ void TConversasGravadas::ApagarPendentes()
 void TConversasGravadas::Apagar(const QString &contato)
 {
     FGravadas.remove(contato);
+    if (FAgrupar) {
+        FRodada.removeIf([&](const TConversaGravada &r) { return r.Contato == contato; });
+        if (!FRodadaApagar.contains(contato))
+            FRodadaApagar << contato;
+        FApagar.remove(contato);
+        return;
+    }
     if (Executar("conversation", "removed", contato, [&] { FDao.ApagarConversa(contato); }))
         FApagar.remove(contato);
     else

@@ -151,6 +151,20 @@ void TRobotCore::CriarServico()
     if (const qsizetype retomadas = FGestor->Restaurar())
         LogServico(u"Conversas retomadas: %1"_s.arg(retomadas));
     LigarSonda();
+    AgruparRodadas();
+}
+
+void TRobotCore::AgruparRodadas()
+{
+    // A round's conversation changes go to the ERP in one transaction, and its replies leave after
+    // it: one commit per round instead of one per change, and still no question the ERP does not know.
+    FGravadas->SetAgrupar(true);
+    FEnvio->Reter = [this] { return FFila && FFila->IsRunning(); };
+    FFila->OnFimDeRodada = [this] {
+        if (FGravadas)
+            FGravadas->FecharRodada();
+        FEnvio->Liberar();
+    };
 }
 
 void TRobotCore::LigarSonda()

@@ -116,6 +116,7 @@ private:
     // Watches the ERP once the service runs: fail fast while it is down, catch up when it is back.
     void LigarSonda();
     void ErpVoltou();
+    void AgruparRodadas();
     void Publicar();
     void LogAtendimentoHumano(const QString &id, const QString &nome);
     void Encerrar();

@@ -95,6 +95,8 @@ public:
     // The conversations in progress (tbl_conversa): written whole, one row per contact.
     void GravarConversa(const TConversaGravada &conversa);
     void ApagarConversa(const QString &contato);
+    // Writes and removes several in one transaction: all of it or nothing.
+    void GravarConversas(const QList<TConversaGravada> &gravar, const QStringList &apagar);
     // All of them, in their creation order.
     QList<TConversaGravada> ConversasGravadas();
     // Chats a person of the company serves (tbl_conversa_pausa): the moment each pause ends, ms since
