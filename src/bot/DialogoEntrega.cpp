@@ -156,7 +156,8 @@ void TDialogo::ResolverRegistro()
     // Raises while the ERP is still away: the lookup waits for the next chance.
     const qint32 id = FDao.procuraEntrega(entrega);
     c.HoraRegistro = QTime();
-    qCInfo(lcBot).noquote() << "run of" << c.ID << "with an unknown outcome:" << (id > 0 ? "found" : "not found");
+    qCInfo(lcBot).noquote() << "run of" << c.ID
+                            << "with an unknown outcome:" << (id > 0 ? "found" : "not found");
     ConfirmarRegistro(id, u"o ERP nao respondeu ao registro e a entrega nao foi encontrada"_s);
 }
 

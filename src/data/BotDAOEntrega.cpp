@@ -65,10 +65,10 @@ qint32 TBotDAO::procuraEntrega(const TDadosEntrega &entrega)
     // The insert may still be running on the server: its outcome must be final before the look.
     con.EncerrarPerdida();
     qaux.Close();
-    qaux.SetSQL(QStringLiteral(
-        "select codigo from rota where cliente = :cliente and data_cadastro = :data and hora_cadastro = :hora "
-        "and valor = cast(:valor as decimal(12,2)) and endereco_coleta = :coleta and endereco_entrega = :entrega "
-        "order by codigo desc limit 1"));
+    qaux.SetSQL(QStringLiteral("select codigo from rota where cliente = :cliente and data_cadastro = :data "
+                               "and hora_cadastro = :hora and valor = cast(:valor as decimal(12,2)) "
+                               "and endereco_coleta = :coleta and endereco_entrega = :entrega "
+                               "order by codigo desc limit 1"));
     qaux.ParamByName(QStringLiteral("cliente"), entrega.Cliente);
     qaux.ParamByName(QStringLiteral("data"), entrega.Data);
     qaux.ParamByName(QStringLiteral("hora"), horaDe(entrega));

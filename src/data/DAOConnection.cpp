@@ -20,7 +20,7 @@ const QString kConnectOptions =
 // Below the read time-out, so that a lock held by a backup or a slow statement ends as an error the
 // server reports (nothing took effect) rather than as a lost connection (outcome unknown).
 const QString kLimiteBloqueio = QStringLiteral("SET SESSION innodb_lock_wait_timeout = 2");
-const QStringList kLimiteComando{QStringLiteral("SET SESSION max_statement_time = 3"), // MariaDB
+const QStringList kLimiteComando{QStringLiteral("SET SESSION max_statement_time = 3"),     // MariaDB
                                  QStringLiteral("SET SESSION max_execution_time = 3000")}; // MySQL, reads
 // A lost connection that took this long to be noticed was a silent server, not a closed socket.
 constexpr qint64 kSilencioMs = 2000;
@@ -106,8 +106,9 @@ void TDAOConnection::EncerrarPerdida()
         qCInfo(lcData).noquote() << "lost session" << id << "not killed:" << e.text();
     }
     for (int i = 0; i < 50; ++i) {
-        const TDAOResult r = Run(
-            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + id, {}, TAccess::Read);
+        const TDAOResult r =
+            Run(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + id, {},
+                TAccess::Read);
         if (r.Rows.isEmpty() || r.Rows.first().value(0).toInt() == 0) {
             FPerdida = 0;
             return;

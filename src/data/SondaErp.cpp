@@ -64,7 +64,8 @@ void TSondaErp::Rodar()
         if (responde) {
             FSondando = false;
             // Cleared on the owner's thread, so that the robot sees the ERP back only with Voltou.
-            QMetaObject::invokeMethod(this, [this] { Respondeu(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Respondeu(); }, Qt::QueuedConnection);
         }
     }
 }

@@ -92,9 +92,9 @@ TEST_F(ErpParadoTest, CustomersAreToldWhileTheErpHangsThePageIsNotReloadedAndThe
     EXPECT_EQ(listaDaPagina(u"SIM.sent()"_s).size(), enviadas);
 
     // Both are told while the server still hangs, nobody waits it out.
-    EXPECT_TRUE(aguarda([&] {
-        return enviadasPara(u"5581998765432"_s) > maria && enviadasPara(u"5581987650000"_s) > joao;
-    }, 12000));
+    EXPECT_TRUE(aguarda(
+        [&] { return enviadasPara(u"5581998765432"_s) > maria && enviadasPara(u"5581987650000"_s) > joao; },
+        12000));
     EXPECT_FALSE(continuado.load());
 
     aguarda([&] { return continuado.load(); }, 30000);
@@ -105,8 +105,9 @@ TEST_F(ErpParadoTest, CustomersAreToldWhileTheErpHangsThePageIsNotReloadedAndThe
     EXPECT_FALSE(zapto().Console()->Recovering());
     EXPECT_EQ(zapto().Console()->Browser()->Page()->renderProcessPid(), renderer);
     // Once the ERP answers again, both carry on.
-    EXPECT_TRUE(aguarda([this] { return janela().Memo1->toPlainText().contains(u"ERP ACESSIVEL NOVAMENTE"_s); }))
-        << janela().Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(aguarda([this] {
+        return janela().Memo1->toPlainText().contains(u"ERP ACESSIVEL NOVAMENTE"_s);
+    })) << janela().Memo1->toPlainText().toStdString();
     const qsizetype mariaAntes = enviadasPara(u"5581998765432"_s);
     const qsizetype joaoAntes = enviadasPara(u"5581987650000"_s);
     naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'})"_s);

@@ -117,7 +117,8 @@ TEST_F(DialogoErpParadoTest, BothCustomersAreToldWhileItHangsAndCarryOnAfterward
         },
         30000));
     // Measured, not asserted (bench/README give the figure).
-    std::printf("[ erp-freeze ] both customers told after %lld ms\n", static_cast<long long>(relogio.elapsed()));
+    std::printf("[ erp-freeze ] both customers told after %lld ms\n",
+                static_cast<long long>(relogio.elapsed()));
     aguardaFila();
     EXPECT_EQ(textosPara(driver.envios, Cliente, antes), QStringList{M::InstabilidadeSistema()});
     EXPECT_EQ(textosPara(driver.envios, ClienteDigita, antes), QStringList{M::InstabilidadeSistema()});
@@ -167,7 +168,8 @@ TEST_F(DialogoErpParadoTest, ARunInsertWithoutAnAnswerIsLookedUpAndTheCustomerTo
             else {
                 for (int i = 0; i < 400 && !parado; ++i) {
                     QSqlQuery q(c);
-                    if (!q.exec(u"select count(*) from information_schema.processlist where id <> connection_id() and "
+                    if (!q.exec(u"select count(*) from information_schema.processlist where id <> "
+                                u"connection_id() and "
                                 "(info like '%rota%' or info like '%sleep%')"_s))
                         std::printf("vigia: %s\n", qPrintable(q.lastError().text()));
                     if (q.next() && q.value(0).toInt() > 0) {
@@ -203,12 +205,15 @@ TEST_F(DialogoErpParadoTest, ARunInsertWithoutAnAnswerIsLookedUpAndTheCustomerTo
     const QString resposta = textosPara(driver.envios, Cliente, antes).at(1);
     if (n == 1) {
         const int codigo = escalar(u"select codigo from rota"_s).toInt();
-        EXPECT_EQ(resposta, M::Resumo({codigo, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem,
-                                       u"APTO 101"_s, {}}));
+        EXPECT_EQ(
+            resposta,
+            M::Resumo(
+                {codigo, u"MARIA JOSE"_s, 15.0, u"30"_s, EnderecoCadastrado, BoaViagem, u"APTO 101"_s, {}}));
     } else {
         EXPECT_EQ(resposta, M::FalhaRegistro(esperado::Contato()));
     }
-    std::printf("[ erp-freeze ] run insert without an answer: %s\n", n == 1 ? "found, confirmed" : "not there, FalhaRegistro");
+    std::printf("[ erp-freeze ] run insert without an answer: %s\n",
+                n == 1 ? "found, confirmed" : "not there, FalhaRegistro");
 
     // Nothing is inserted again, whatever the customer writes next.
     chega(u"Apto 101"_s);

@@ -66,14 +66,17 @@ TChatList ChatsDe(const QStringList &ids, const QString &texto)
 {
     QJsonArray chats;
     for (const QString &id : ids) {
-        const QJsonObject mensagem{{u"id"_s, u"false_"_s + id + u"_1"_s},
-                                   {u"body"_s, texto},
-                                   {u"type"_s, u"chat"_s},
-                                   {u"t"_s, 1},
-                                   {u"from"_s, id},
-                                   {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, id}}}};
-        chats.append(QJsonObject{
-            {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}});
+        const QJsonObject mensagem{
+            {u"id"_s, u"false_"_s + id + u"_1"_s},
+            {u"body"_s, texto},
+            {u"type"_s, u"chat"_s},
+            {u"t"_s, 1},
+            {u"from"_s, id},
+            {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, id}}}};
+        chats.append(QJsonObject{{u"id"_s, id},
+                                 {u"isGroup"_s, false},
+                                 {u"kind"_s, u"chat"_s},
+                                 {u"messages"_s, QJsonArray{mensagem}}});
     }
     return TChatList(
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, chats}}).toJson(QJsonDocument::Compact)));
@@ -172,7 +175,8 @@ TEST_F(RobotCoreTest, ARoundsConversationsAreInTheErpBeforeAnyOfItsRepliesLeaves
     nucleo.IniciarServico();
     ASSERT_TRUE(waitUntil([&] { return servico; }, 30000));
     for (int i : {1, 2})
-        db.exec(u"insert into cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, ativo, "
+        db.exec(u"insert into cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, "
+                u"ativo, "
                 "opcao, endereco, numero, cidade) values (%1, 'LOJA %1', 'AUTOMATICO', -8.05, -34.9, '1', "
                 "'81 91111-000%1', 'S', 'CLIENTE', 'RUA DA HORA', '12%1', 1)"_s.arg(i + 1));
 

@@ -233,7 +233,8 @@ TEST_F(RunnerTest, APageBrokenThreeWaysIsHealedAndTheRequestGoesOnAtItsStep)
 
 TEST_F(RunnerTest, AFrozenErpTellsBothCustomersAndTheRequestIsRecordedOnceAfterwards)
 {
-    const Resultado r = roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/erp-freeze.json")});
+    const Resultado r =
+        roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/erp-freeze.json")});
 
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     const auto quebra = std::find_if(r.linhas.begin(), r.linhas.end(),
@@ -250,9 +251,11 @@ TEST_F(RunnerTest, AFrozenErpTellsBothCustomersAndTheRequestIsRecordedOnceAfterw
     EXPECT_TRUE(quebra[3].value(u"text"_s).toString().contains(u"Consegui calcular a distância"_s));
     EXPECT_TRUE(quebra[4].value(u"text"_s).toString().contains(u"*sucesso*"_s));
     EXPECT_EQ(quebra[5].value(u"to"_s).toString(), u"5581987650000@c.us"_s);
-    EXPECT_FALSE(std::any_of(r.linhas.begin(), r.linhas.end(), [](const QJsonObject &o) { return o.contains(u"log"_s); }));
+    EXPECT_FALSE(std::any_of(r.linhas.begin(), r.linhas.end(),
+                             [](const QJsonObject &o) { return o.contains(u"log"_s); }));
     ASSERT_TRUE(r.linhas.back().contains(u"rota"_s));
-    EXPECT_EQ(std::count_if(r.linhas.begin(), r.linhas.end(), [](const QJsonObject &o) { return o.contains(u"rota"_s); }),
+    EXPECT_EQ(std::count_if(r.linhas.begin(), r.linhas.end(),
+                            [](const QJsonObject &o) { return o.contains(u"rota"_s); }),
               1);
     EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
 }
