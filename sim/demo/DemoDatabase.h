@@ -28,6 +28,8 @@ public:
     void Run(const QString &database, const QString &sql) const { FServer.Run(database, sql); }
 
     void Stop() { FServer.Stop(); }
+    // The server's process (to freeze it with SIGSTOP, say).
+    qint64 ProcessId() const { return FServer.ProcessId(); }
 
 private:
     static QString Prepared(const QString &folder);

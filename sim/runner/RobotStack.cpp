@@ -215,6 +215,13 @@ bool TRobotStack::WaitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+void TRobotStack::FreezeErp(bool frozen)
+{
+    const qint64 pid = FDatabase ? FDatabase->ProcessId() : 0;
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), frozen ? SIGSTOP : SIGCONT);
+}
+
 int TRobotStack::KillRenderers()
 {
     if (!FProgram || FGroup <= 0)
@@ -299,6 +306,8 @@ void TRobotStack::StopProgram()
 
 void TRobotStack::Stop()
 {
+    // A server left frozen would never take its stop signal.
+    FreezeErp(false);
     StopProgram();
     if (!FConnection.isEmpty()) {
         QSqlDatabase::database(FConnection, false).close();

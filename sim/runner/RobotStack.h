@@ -50,6 +50,8 @@ public:
     void RestartProgram(bool kill, int timeoutMs = 180000);
     // SIGKILL to the renderer processes of the program's engine; returns how many there were.
     int KillRenderers();
+    // Stops the ERP's server with its connections open (SIGSTOP), or lets it go on (SIGCONT).
+    void FreezeErp(bool frozen);
     // Keeps events flowing until done() holds, the time is over, the program ended or Interrupt()
     // was called; returns done().
     bool WaitFor(const std::function<bool()> &done, int timeoutMs);

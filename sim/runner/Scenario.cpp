@@ -52,8 +52,13 @@ TScenarioStep Step(const QString &fileName, const QJsonValue &value, qsizetype i
     } else if (o.contains(u"break"_s)) {
         step.Kind = TScenarioStep::TKind::Break;
         step.Text = o.value(u"break"_s).toString();
+        if (step.Text == u"erp-freeze"_s) {
+            step.Kind = TScenarioStep::TKind::ErpFreeze;
+            step.WaitMs = Number(fileName, o.value(u"ms"_s), where + u" ms"_s, 1);
+            return step;
+        }
         if (step.Text != u"monitor"_s && step.Text != u"wapi"_s && step.Text != u"renderer"_s)
-            Fail(fileName, where + u" break must be \"monitor\", \"wapi\" or \"renderer\""_s);
+            Fail(fileName, where + u" break must be \"monitor\", \"wapi\", \"renderer\" or \"erp-freeze\""_s);
     } else if (o.contains(u"from"_s) || o.contains(u"company"_s)) {
         static const QRegularExpression digits(u"^[0-9]{8,20}$"_s);
         const bool company = o.contains(u"company"_s);

@@ -8,7 +8,8 @@
 
 // One step of a scenario: a customer writes, a person of the company writes in a customer's chat,
 // a pause, a line the page writes to its console, the program is stopped (closed as by SIGTERM,
-// or killed with SIGKILL) and started again on the same ERP, or its page is broken for it to heal.
+// or killed with SIGKILL) and started again on the same ERP, its page is broken for it to heal, or
+// the ERP's server hangs for a while (the steps after it run meanwhile).
 struct TScenarioStep final
 {
     enum class TKind
@@ -18,13 +19,14 @@ struct TScenarioStep final
         Console,
         Restart,
         Company,
-        Break
+        Break,
+        ErpFreeze
     };
     TKind Kind = TKind::Message;
     QString From; // digits of the customer's number (the chat the company writes in)
     QString Name; // the customer's push name
     QString Text; // message body, the console line as it is, or what Break breaks
-    int WaitMs = 0;
+    int WaitMs = 0;    // Wait: the pause; ErpFreeze: how long the ERP's server stays stopped
     bool Kill = false; // Restart: SIGKILL rather than a graceful close
     bool Lid = false;  // Message, Company: From is the digits of a private id ("<From>@lid")
     QString Phone;     // Message: the number the page shows beside the private id; empty: none

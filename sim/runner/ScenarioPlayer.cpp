@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <cmath>
 #include <stdexcept>
@@ -227,6 +228,16 @@ void TScenarioPlayer::Play()
         case TScenarioStep::TKind::Break:
             Break(step, i);
             break;
+        case TScenarioStep::TKind::ErpFreeze: {
+            TReply marca;
+            marca.Break = step.Text;
+            FReplies << marca;
+            // The steps after it run while the server hangs; it goes on by itself.
+            FStack.FreezeErp(true);
+            QTimer::singleShot(step.WaitMs, &FStack, [this] { FStack.FreezeErp(false); });
+            Check(i, {});
+            break;
+        }
         case TScenarioStep::TKind::Wait: {
             const qint64 until = FClock.elapsed() + step.WaitMs;
             FStack.WaitFor([&] { return FClock.elapsed() >= until; }, step.WaitMs + 1000);

@@ -61,6 +61,9 @@ public:
     TNotifyConversa OnRespostaRecebida; // set by the manager; never raised here
     quint64 AvisoInstabilidade = 0;     // the ERP outage this contact was last told about
     qint32 IDEntrega = 0;
+    // Valid while the ERP's answer to this contact's run insert is unknown: the second it was sent
+    // at, to look the run up before anything else is said.
+    QTime HoraRegistro;
     QDateTime Data;
     QString EnderecoCliente;
     QString EnderecoColeta;

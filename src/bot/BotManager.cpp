@@ -429,6 +429,15 @@ void TBotManager::Guardar(TBotConversa *conversa)
         Gravacao->Gravar(*conversa);
 }
 
+void TBotManager::GuardarTodas()
+{
+    if (!Gravacao)
+        return;
+    Gravacao->ApagarPendentes();
+    for (const auto &conversa : FConversas)
+        Guardar(conversa.get());
+}
+
 qsizetype TBotManager::Restaurar()
 {
     if (!Gravacao)

@@ -55,6 +55,8 @@ public:
     // what remains of their countdown (an expired one ends without its notice), and the pauses of chats
     // a person of the company serves for what is left of them. Returns how many conversations.
     qsizetype Restaurar();
+    // Writes to Gravacao what it does not hold yet (after the ERP could not be written to).
+    void GuardarTodas();
     // A person of the company took over a chat the robot was not paused in: id and the contact's
     // name where the robot knew it.
     std::function<void(const QString &id, const QString &nome)> OnAtendimentoHumano;

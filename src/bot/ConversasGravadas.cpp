@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -93,21 +94,57 @@ bool TConversasGravadas::Executar(const char *oque, const char *acao, const QStr
 void TConversasGravadas::Gravar(const TBotConversa &conversa)
 {
     // Removals that failed go first: a row left behind would come back at the next start.
-    for (const QString &contato : FApagar.values())
-        Apagar(contato);
+    ApagarPendentes();
     const TConversaGravada registro = Registro(conversa);
     const auto anterior = FGravadas.constFind(registro.Contato);
     if (anterior != FGravadas.cend() && Igual(*anterior, registro))
         return;
+    if (FAgrupar) {
+        FRodadaApagar.removeAll(registro.Contato);
+        const auto mesma = [&](const TConversaGravada &r) { return r.Contato == registro.Contato; };
+        FRodada.removeIf(mesma);
+        FRodada << registro;
+        FGravadas.insert(registro.Contato, registro);
+        return;
+    }
     if (Executar("conversation", "written", registro.Contato, [&] { FDao.GravarConversa(registro); }))
         FGravadas.insert(registro.Contato, registro);
     else
         FGravadas.remove(registro.Contato);
 }
 
+void TConversasGravadas::FecharRodada()
+{
+    if (FRodada.isEmpty() && FRodadaApagar.isEmpty())
+        return;
+    const QList<TConversaGravada> gravar = std::exchange(FRodada, {});
+    const QStringList apagar = std::exchange(FRodadaApagar, {});
+    const QString quantos = u"%1 written, %2 removed"_s.arg(gravar.size()).arg(apagar.size());
+    if (Executar("conversations", "stored", quantos, [&] { FDao.GravarConversas(gravar, apagar); }))
+        return;
+    // None of it is in the ERP: written again with the next change, or when the ERP is back.
+    for (const TConversaGravada &r : gravar)
+        FGravadas.remove(r.Contato);
+    for (const QString &contato : apagar)
+        FApagar.insert(contato);
+}
+
+void TConversasGravadas::ApagarPendentes()
+{
+    for (const QString &contato : FApagar.values())
+        Apagar(contato);
+}
+
 void TConversasGravadas::Apagar(const QString &contato)
 {
     FGravadas.remove(contato);
+    if (FAgrupar) {
+        FRodada.removeIf([&](const TConversaGravada &r) { return r.Contato == contato; });
+        if (!FRodadaApagar.contains(contato))
+            FRodadaApagar << contato;
+        FApagar.remove(contato);
+        return;
+    }
     if (Executar("conversation", "removed", contato, [&] { FDao.ApagarConversa(contato); }))
         FApagar.remove(contato);
     else

@@ -26,6 +26,12 @@ public:
     // Writes the conversation unless the ERP already holds it as it is.
     void Gravar(const TBotConversa &conversa);
     void Apagar(const QString &contato);
+    // Removals that failed, tried again.
+    void ApagarPendentes();
+    // On: Gravar and Apagar only note the change, and FecharRodada writes all of a round's changes
+    // in one transaction.
+    void SetAgrupar(bool agrupar) { FAgrupar = agrupar; }
+    void FecharRodada();
     // The sound conversations the ERP holds, in creation order; empty (and logged) when they cannot be
     // read. A row that fails Aplicar's checks is logged with its reason and removed.
     QList<TConversaGravada> Ler();
@@ -48,4 +54,7 @@ private:
     QHash<QString, TConversaGravada> FGravadas; // as last written, per contact
     QSet<QString> FApagar;                      // ended, but the removal failed
     bool FFalhando = false;                     // the last access failed (logged once)
+    bool FAgrupar = false;
+    QList<TConversaGravada> FRodada; // written in this round, in order (one per contact)
+    QStringList FRodadaApagar;       // removed in this round
 };

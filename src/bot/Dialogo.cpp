@@ -57,6 +57,11 @@ void TDialogo::GestorInteracao(TBotConversa *conversa)
         conversa->Data = QDateTime(Agora().date(), QTime(0, 0));
         FDao.ReabrirParametros();
         ErpAlcancado();
+        // What became of the run comes before anything else the customer is told.
+        if (conversa->HoraRegistro.isValid()) {
+            ResolverRegistro();
+            return;
+        }
 
         if (OnLog) {
             // A contact without a known number is named by its id.
@@ -98,25 +103,45 @@ void TDialogo::Executar(TBotConversa *conversa, const std::function<void()> &pas
     try {
         passo();
     } catch (const EDAOInacessivel &e) {
-        ErpInacessivel(e.text());
-        // Only a customer who asked for something is told, once per outage; the step stays, so
-        // the next message after the outage carries on from there.
-        const TSituacaoConversa situacao = conversa->Situacao();
-        if ((situacao == saNova || situacao == saEmAtendimento) && conversa->AvisoInstabilidade != FQueda) {
-            conversa->AvisoInstabilidade = FQueda;
-            try {
-                EnviarMensagem(conversa->Etapa, MensagensBot::InstabilidadeSistema());
-            } catch (const std::exception &aviso) {
-                LogAdd(QString::fromUtf8(aviso.what()), u"GestorInteracao"_s);
-            }
-        }
-        qCWarning(lcBot).noquote() << "interaction of" << conversa->ID
-                                   << "ended, ERP unreachable:" << e.text();
+        AvisarInstabilidade(conversa, e.text());
+    } catch (const EDAOIncerto &e) {
+        AvisarInstabilidade(conversa, e.text());
     } catch (const std::exception &e) {
         // The answer stays unanswered at its step; the contact's next message is handled there.
         const QString texto = QString::fromUtf8(e.what());
         LogAdd(texto, u"GestorInteracao"_s);
         qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended without a reply:" << texto;
+    }
+}
+
+void TDialogo::AvisarInstabilidade(TBotConversa *conversa, const QString &erro)
+{
+    ErpInacessivel(erro);
+    // Only a customer who asked for something is told, once per outage; the step stays, so
+    // the next message after the outage carries on from there.
+    const TSituacaoConversa situacao = conversa->Situacao();
+    if ((situacao == saNova || situacao == saEmAtendimento) && conversa->AvisoInstabilidade != FQueda) {
+        conversa->AvisoInstabilidade = FQueda;
+        try {
+            EnviarMensagem(conversa->Etapa, MensagensBot::InstabilidadeSistema());
+        } catch (const std::exception &aviso) {
+            LogAdd(QString::fromUtf8(aviso.what()), u"GestorInteracao"_s);
+        }
+    }
+    qCWarning(lcBot).noquote() << "interaction of" << conversa->ID << "ended, ERP unreachable:" << erro;
+}
+
+void TDialogo::ErpVoltou(const std::vector<TBotConversa *> &conversas)
+{
+    ErpAlcancado();
+    for (TBotConversa *conversa : conversas) {
+        // A parked step finds it at the conversation's next interaction.
+        if (!conversa || !conversa->HoraRegistro.isValid() || conversa->Pendente())
+            continue;
+        Retomada(conversa)([this] {
+            if (conversaAtual->HoraRegistro.isValid())
+                ResolverRegistro();
+        });
     }
 }
 

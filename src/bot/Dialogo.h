@@ -2,6 +2,7 @@
 
 #include "bot/BotConversa.h"
 #include "bot/ConversaTypes.h"
+#include "data/DadosEntrega.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IZaptoSender;
 class TBotDAO;
@@ -35,6 +37,10 @@ public:
     void GestorInteracao(TBotConversa *conversa);
 
     TBotConversa *conversaAtual = nullptr;
+
+    // The ERP answers again after an outage: the log says so, and each of conversas whose run
+    // insert went unanswered is told what became of its run (as its next work).
+    void ErpVoltou(const std::vector<TBotConversa *> &conversas);
 
     // The clock every date and time of the dialogue comes from (business hours, log, run date).
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
@@ -104,6 +110,14 @@ private:
     std::function<void(std::function<void()> passo)> Retomada(TBotConversa *conversa);
     void ErpInacessivel(const QString &erro);
     void ErpAlcancado();
+    // The instability notice, once per conversation and outage, to a customer who asked for something.
+    void AvisarInstabilidade(TBotConversa *conversa, const QString &erro);
+    // The run of the current conversation as it is sent to the ERP.
+    TDadosEntrega DadosDaEntrega() const;
+    // The run insert's outcome was unknown: the run is looked up and the customer told.
+    void ResolverRegistro();
+    // The customer's answer once the run's number is known (0: not recorded, falha says why).
+    void ConfirmarRegistro(qint32 id, const QString &falha);
     // Searches the typed address for the current conversation; its candidates replace
     // Listaendereco_aux when the reply is in, and mostrar answers the customer.
     void BuscarCandidatos(const QString &texto, std::function<void()> mostrar);

@@ -1,5 +1,6 @@
 #include "bot/Dialogo.h"
 
+#include "bot/BotLogging.h"
 #include "bot/MensagensBot.h"
 #include "bot/RequisitosConversa.h"
 #include "data/BotDAO.h"
@@ -99,9 +100,9 @@ void TDialogo::MostrarObservacoes(const QString &distancia, const QString &tempo
     EnviarMensagem(8, MensagensBot::Observacoes(distancia, calculado, c.Valor, tempoColeta));
 }
 
-void TDialogo::EnviarMenu_etapaFinal()
+TDadosEntrega TDialogo::DadosDaEntrega() const
 {
-    TBotConversa &c = *conversaAtual;
+    const TBotConversa &c = *conversaAtual;
     TDadosEntrega entrega;
     entrega.Apelido = c.Apelido;
     entrega.Nome = c.Nome;
@@ -118,6 +119,15 @@ void TDialogo::EnviarMenu_etapaFinal()
     entrega.LatDestino = c.LatDestino;
     entrega.LngDestino = c.LngDestino;
     entrega.Forma_pagto = c.Forma_pagto;
+    return entrega;
+}
+
+void TDialogo::EnviarMenu_etapaFinal()
+{
+    TBotConversa &c = *conversaAtual;
+    TDadosEntrega entrega = DadosDaEntrega();
+    const QTime agora = QTime::currentTime();
+    entrega.Hora = QTime(agora.hour(), agora.minute(), agora.second());
     // Not straight into IDEntrega: a raise would leave the number of this contact's previous run.
     qint32 id = 0;
     // Last line of defence: whatever led here, a run without these is refused like one the ERP refused.
@@ -126,10 +136,34 @@ void TDialogo::EnviarMenu_etapaFinal()
         falha = u"o ERP nao devolveu o numero da entrega"_s;
         try {
             id = FDao.insereEntrega(entrega);
+        } catch (const EDAOIncerto &) {
+            // Maybe recorded: never inserted again, looked up once the ERP answers (ResolverRegistro);
+            // meanwhile the customer hears of the instability.
+            c.HoraRegistro = entrega.Hora;
+            throw;
         } catch (const std::exception &e) {
             falha = QString::fromUtf8(e.what());
         }
     }
+    ConfirmarRegistro(id, falha);
+}
+
+void TDialogo::ResolverRegistro()
+{
+    TBotConversa &c = *conversaAtual;
+    TDadosEntrega entrega = DadosDaEntrega();
+    entrega.Hora = c.HoraRegistro;
+    // Raises while the ERP is still away: the lookup waits for the next chance.
+    const qint32 id = FDao.procuraEntrega(entrega);
+    c.HoraRegistro = QTime();
+    qCInfo(lcBot).noquote() << "run of" << c.ID
+                            << "with an unknown outcome:" << (id > 0 ? "found" : "not found");
+    ConfirmarRegistro(id, u"o ERP nao respondeu ao registro e a entrega nao foi encontrada"_s);
+}
+
+void TDialogo::ConfirmarRegistro(qint32 id, const QString &falha)
+{
+    TBotConversa &c = *conversaAtual;
     c.IDEntrega = qMax(id, 0);
     if (c.IDEntrega == 0) {
         // Never a summary for a run that is not in the ERP: the customer would wait for a courier

@@ -53,17 +53,29 @@ void TSerialQueue::Drain()
         return;
     const QPointer<TSerialQueue> alive(this);
     FRunning = true;
+    int rodada = 0;
     while (!FJobs.empty()) {
         const TJob job = std::move(FJobs.front());
         FJobs.pop_front();
         Run(job);
         if (!alive)
             return;
+        if (++rodada >= kRodada && !FJobs.empty()) {
+            rodada = 0;
+            FimDeRodada();
+        }
     }
+    FimDeRodada();
     FRunning = false;
     FDisposals.clear();
     if (OnIdle)
         OnIdle();
+}
+
+void TSerialQueue::FimDeRodada()
+{
+    if (OnFimDeRodada)
+        Run(OnFimDeRodada);
 }
 
 void TSerialQueue::Run(const TJob &job)

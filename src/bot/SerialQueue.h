@@ -36,11 +36,16 @@ public:
     // Called on the queue's thread each time it has run out of work (observers read the robot's
     // state then, never while a job runs).
     std::function<void()> OnIdle;
+    // Called on the queue's thread after a round of work: when the queue has run out of it, and
+    // after every kRodada jobs while it has not (so that a steady stream still ends rounds).
+    std::function<void()> OnFimDeRodada;
+    static constexpr int kRodada = 32;
 
 private:
     void ScheduleDrain();
     void Drain();
     void Run(const TJob &job);
+    void FimDeRodada();
 
     QString FName;
     std::deque<TJob> FJobs;

@@ -17,6 +17,23 @@ TEnvioEnfileirado::TEnvioEnfileirado(IZaptoSender &driver, QObject *contexto)
 
 void TEnvioEnfileirado::Entregar(const char *comando, std::function<void(IZaptoSender &driver)> chamada)
 {
+    if (Reter && Reter()) {
+        FRetidos.emplace_back(comando, std::move(chamada));
+        return;
+    }
+    Entregue(comando, std::move(chamada));
+}
+
+void TEnvioEnfileirado::Liberar()
+{
+    auto retidos = std::move(FRetidos);
+    FRetidos.clear();
+    for (auto &[comando, chamada] : retidos)
+        Entregue(comando, std::move(chamada));
+}
+
+void TEnvioEnfileirado::Entregue(const char *comando, std::function<void(IZaptoSender &driver)> chamada)
+{
     if (!FContexto)
         return;
     // Queued even on the driver's own thread: sends leave once the running work has returned.

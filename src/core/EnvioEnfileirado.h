@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QObject;
 
@@ -24,9 +26,16 @@ public:
     void SendBase64(const QString &vBase64, const QString &vNum, const QString &vFileName,
                     const QString &vMess) override;
 
+    // While it holds, calls wait here (in order) until Liberar hands them all to the driver.
+    std::function<bool()> Reter;
+    void Liberar();
+
 private:
     void Entregar(const char *comando, std::function<void(IZaptoSender &driver)> chamada);
 
+    void Entregue(const char *comando, std::function<void(IZaptoSender &driver)> chamada);
+
     IZaptoSender &FDriver;
     QPointer<QObject> FContexto;
+    std::vector<std::pair<const char *, std::function<void(IZaptoSender &driver)>>> FRetidos;
 };

@@ -9,6 +9,7 @@
 #include "bot/TelefonesContato.h"
 #include "data/BotDAO.h"
 #include "data/EsperaErp.h"
+#include "data/SondaErp.h"
 #include "services/FormatSettings.h"
 #include "services/MessageBoxHook.h"
 #include "services/PakumoError.h"
@@ -71,6 +72,7 @@ void TRobotCore::Encerrar()
     FTelefones.reset();
     FFila.reset();
     FDao.reset();
+    FSonda.reset();
 }
 
 void TRobotCore::Executar(std::function<void()> f)
@@ -222,6 +224,45 @@ void TRobotCore::CriarServico()
     FGestor->Gravacao = FGravadas.get();
     if (const qsizetype retomadas = FGestor->Restaurar())
         LogServico(u"Conversas retomadas: %1"_s.arg(retomadas));
+    LigarSonda();
+    AgruparRodadas();
+}
+
+void TRobotCore::AgruparRodadas()
+{
+    // A round's conversation changes go to the ERP in one transaction, and its replies leave after
+    // it: one commit per round instead of one per change, and still no question the ERP does not know.
+    FGravadas->SetAgrupar(true);
+    FEnvio->Reter = [this] { return FFila && FFila->IsRunning(); };
+    FFila->OnFimDeRodada = [this] {
+        if (FGravadas)
+            FGravadas->FecharRodada();
+        FEnvio->Liberar();
+    };
+}
+
+void TRobotCore::LigarSonda()
+{
+    FSonda = std::make_unique<TSondaErp>(FDao->con.Settings());
+    FDao->con.SetSonda(FSonda.get());
+    connect(FSonda.get(), &TSondaErp::Voltou, FContexto.get(), [this] { ErpVoltou(); });
+}
+
+void TRobotCore::ErpVoltou()
+{
+    if (!FFila)
+        return;
+    // Behind the work already queued, like any other piece of the robot's work.
+    FFila->Enqueue([this] {
+        if (!FGestor || !FDialogo)
+            return;
+        std::vector<TBotConversa *> conversas;
+        for (const auto &conversa : FGestor->Conversas())
+            conversas.push_back(conversa.get());
+        FDialogo->ErpVoltou(conversas);
+        // What could not be written meanwhile.
+        FGestor->GuardarTodas();
+    });
 }
 
 void TRobotCore::TomarChatList(const TChatList &chats)

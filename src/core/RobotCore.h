@@ -25,6 +25,7 @@ class TEnvioEnfileirado;
 class TMessagesClass;
 class TSerialQueue;
 class TTelefonesContato;
+class TSondaErp;
 
 // How the robot is set up by the program's options.
 struct TRobotCoreOptions final
@@ -130,6 +131,10 @@ private:
     void CriarServico();
     void IniciarServicoNaLinha();
     void EsperarErp();
+    // Watches the ERP once the service runs: fail fast while it is down, catch up when it is back.
+    void LigarSonda();
+    void ErpVoltou();
+    void AgruparRodadas();
     void Publicar();
     void LogAtendimentoHumano(const QString &id, const QString &nome);
     void Encerrar();
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<TEnvioEnfileirado> FEnvio;
     // Declared so that the manager goes first, then the dialogue it calls, then the queue, then
     // the data module.
+    std::unique_ptr<TSondaErp> FSonda; // goes after the data module that uses it
     std::unique_ptr<TBotDAO> FDao;
     std::unique_ptr<TSerialQueue> FFila;
     std::unique_ptr<TConversasGravadas> FGravadas;

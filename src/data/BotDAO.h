@@ -75,8 +75,12 @@ public:
     double RetornaValorFrete(double km, qint32 cliente);
     // "street, number, district, city" of a customer (never empty: the separators always appear).
     QString retornaEnderecoCliente(qint32 cliente);
-    // Records the run; its number, or 0 when it could not be recorded.
+    // Records the run; its number, or 0 when it could not be recorded. Raises EDAOIncerto when the
+    // connection went before the ERP answered: the run may be there (procuraEntrega).
     qint32 insereEntrega(const TDadosEntrega &conversaAtual);
+    // The number of the customer's newest run recorded from exactly this request (same day and
+    // second, addresses, value); 0 when there is none.
+    qint32 procuraEntrega(const TDadosEntrega &entrega);
     // Report of one of the customer's runs; empty when there is no such run.
     QString verificaStatusEntrega(qint32 entrega, qint32 cliente);
     // The active customer registered with the WhatsApp number telefone (country code first);
@@ -92,6 +96,8 @@ public:
     // The conversations in progress (tbl_conversa): written whole, one row per contact.
     void GravarConversa(const TConversaGravada &conversa);
     void ApagarConversa(const QString &contato);
+    // Writes and removes several in one transaction: all of it or nothing.
+    void GravarConversas(const QList<TConversaGravada> &gravar, const QStringList &apagar);
     // All of them, in their creation order.
     QList<TConversaGravada> ConversasGravadas();
     // Chats a person of the company serves (tbl_conversa_pausa): the moment each pause ends, ms since

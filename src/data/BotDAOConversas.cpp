@@ -1,5 +1,7 @@
 #include "BotDAO.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 void TBotDAO::GravarConversa(const TConversaGravada &conversa)
@@ -17,6 +19,29 @@ void TBotDAO::GravarConversa(const TConversaGravada &conversa)
     qconversas.ParamByName(u"dados"_s, conversa.Dados);
     qconversas.ExecSQL();
     qconversas.Close();
+}
+
+void TBotDAO::GravarConversas(const QList<TConversaGravada> &gravar, const QStringList &apagar)
+{
+    con.Run(u"START TRANSACTION"_s, {}, TDAOConnection::TAccess::Write);
+    // A connection lost in the middle must fail the rest, not reopen and go on outside the transaction.
+    con.SetCheckBeforeUse(false);
+    const auto verificar = qScopeGuard([this] { con.SetCheckBeforeUse(true); });
+    try {
+        for (const TConversaGravada &conversa : gravar)
+            GravarConversa(conversa);
+        for (const QString &contato : apagar)
+            ApagarConversa(contato);
+        con.Run(u"COMMIT"_s, {}, TDAOConnection::TAccess::Write);
+    } catch (...) {
+        try {
+            if (con.Connected())
+                con.Run(u"ROLLBACK"_s, {}, TDAOConnection::TAccess::Write);
+        } catch (const std::exception &) {
+            con.Disconnect(); // the server drops what the transaction did
+        }
+        throw;
+    }
 }
 
 void TBotDAO::ApagarConversa(const QString &contato)

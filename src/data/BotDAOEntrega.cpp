@@ -51,7 +51,35 @@ QString textoHora(const TDAOField &campo)
     return campo.IsNull() ? QString() : FormatDateTime(QStringLiteral("hh:mm"), campo.AsTime());
 }
 
+// Whole seconds: the column keeps no fraction, and the lookup compares what was sent.
+QTime horaDe(const TDadosEntrega &entrega)
+{
+    const QTime hora = entrega.Hora.isValid() ? entrega.Hora : QTime::currentTime();
+    return QTime(hora.hour(), hora.minute(), hora.second());
+}
+
 } // namespace
+
+qint32 TBotDAO::procuraEntrega(const TDadosEntrega &entrega)
+{
+    // The insert may still be running on the server: its outcome must be final before the look.
+    con.EncerrarPerdida();
+    qaux.Close();
+    qaux.SetSQL(QStringLiteral("select codigo from rota where cliente = :cliente and data_cadastro = :data "
+                               "and hora_cadastro = :hora and valor = cast(:valor as decimal(12,2)) "
+                               "and endereco_coleta = :coleta and endereco_entrega = :entrega "
+                               "order by codigo desc limit 1"));
+    qaux.ParamByName(QStringLiteral("cliente"), entrega.Cliente);
+    qaux.ParamByName(QStringLiteral("data"), entrega.Data);
+    qaux.ParamByName(QStringLiteral("hora"), horaDe(entrega));
+    qaux.ParamByName(QStringLiteral("valor"), entrega.Valor);
+    qaux.ParamByName(QStringLiteral("coleta"), comoTexto(entrega.EnderecoColeta));
+    qaux.ParamByName(QStringLiteral("entrega"), comoTexto(entrega.EnderecoEntrega));
+    qaux.Open();
+    const qint32 codigo = qaux.IsEmpty() ? 0 : qaux.FieldByName(QStringLiteral("codigo")).AsInteger();
+    qaux.Close();
+    return codigo;
+}
 
 qint32 TBotDAO::insereEntrega(const TDadosEntrega &conversaAtual)
 {
@@ -71,7 +99,7 @@ qint32 TBotDAO::insereEntrega(const TDadosEntrega &conversaAtual)
     qaux.ParamByName(QStringLiteral("status"), QStringLiteral("A"));
     qaux.ParamByName(QStringLiteral("usuario_cadastro"), 1);
     qaux.ParamByName(QStringLiteral("data_cadastro"), conversaAtual.Data);
-    qaux.ParamByName(QStringLiteral("hora_cadastro"), QDateTime::currentDateTime());
+    qaux.ParamByName(QStringLiteral("hora_cadastro"), horaDe(conversaAtual));
     qaux.ParamByName(QStringLiteral("motoboy"), 0);
     qaux.ParamByName(QStringLiteral("pontos"), 0.0);
     qaux.ParamByName(QStringLiteral("produto"), 0);
@@ -100,6 +128,10 @@ qint32 TBotDAO::insereEntrega(const TDadosEntrega &conversaAtual)
         // The key of this very insert, taken on the same connection: another run recorded for the
         // same customer at the same moment cannot be mistaken for it.
         result = qaux.LastInsertId().toInt();
+    } catch (const EDAOIncerto &e) {
+        qCWarning(lcData) << "run insert without an answer, to be looked up:" << e.what();
+        qaux.Close();
+        throw;
     } catch (const std::exception &e) {
         qCWarning(lcData) << "run not recorded:" << e.what();
         result = 0;

@@ -1,5 +1,6 @@
-// The ERP's server stops answering with its connections open (a host that hangs): the robot waits
-// on its own thread, while the main thread, the page and its watchdog go on.
+// The ERP's server stops answering with its connections open (a host that hangs): the robot notices
+// within seconds on its own thread and tells every customer who writes, while the main thread, the
+// page and its watchdog go on; when the server continues, the customers carry on.
 #include "ProgramaFixture.h"
 
 #include "browser/ConsoleBrowser.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWebEnginePage>
@@ -39,7 +41,7 @@ protected:
     {}
 };
 
-TEST_F(ErpParadoTest, TheMainThreadAnswersAndThePageIsNotReloadedWhileTheErpHangs)
+TEST_F(ErpParadoTest, CustomersAreToldWhileTheErpHangsThePageIsNotReloadedAndTheyCarryOn)
 {
     inicia();
     janela().SpeedButton1->click();
@@ -62,8 +64,17 @@ TEST_F(ErpParadoTest, TheMainThreadAnswersAndThePageIsNotReloadedWhileTheErpHang
         ::kill(pid, SIGCONT);
     });
 
-    // Maria writes: the robot takes her message and waits for the ERP.
+    // Maria writes, and João right behind her: the robot takes her message and waits for the ERP.
+    const auto enviadasPara = [this](const QString &numero) {
+        qsizetype n = 0;
+        for (const QJsonValue &envio : listaDaPagina(u"SIM.sent()"_s))
+            n += envio.toObject().value(u"to"_s).toString().startsWith(numero) ? 1 : 0;
+        return n;
+    };
+    const qsizetype maria = enviadasPara(u"5581998765432"_s);
+    const qsizetype joao = enviadasPara(u"5581987650000"_s);
     naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'})"_s);
+    naPagina(u"SIM.receive({from: '5581987650000', pushname: 'João', body: 'oi'})"_s);
     aguarda([] { return false; }, 2000);
     // A call queued to the main thread is answered while the ERP still hangs.
     bool respondida = false;
@@ -80,6 +91,12 @@ TEST_F(ErpParadoTest, TheMainThreadAnswersAndThePageIsNotReloadedWhileTheErpHang
     // Nothing was answered yet: the robot is the one waiting.
     EXPECT_EQ(listaDaPagina(u"SIM.sent()"_s).size(), enviadas);
 
+    // Both are told while the server still hangs, nobody waits it out.
+    EXPECT_TRUE(aguarda(
+        [&] { return enviadasPara(u"5581998765432"_s) > maria && enviadasPara(u"5581987650000"_s) > joao; },
+        12000));
+    EXPECT_FALSE(continuado.load());
+
     aguarda([&] { return continuado.load(); }, 30000);
     liberar.join();
     // The page was never reloaded: its monitor's lines were read all along.
@@ -87,6 +104,15 @@ TEST_F(ErpParadoTest, TheMainThreadAnswersAndThePageIsNotReloadedWhileTheErpHang
         << janela().Memo1->toPlainText().toStdString();
     EXPECT_FALSE(zapto().Console()->Recovering());
     EXPECT_EQ(zapto().Console()->Browser()->Page()->renderProcessPid(), renderer);
-    // Once the ERP answers again, Maria gets her reply.
-    EXPECT_TRUE(aguarda([&] { return listaDaPagina(u"SIM.sent()"_s).size() > enviadas; }));
+    // Once the ERP answers again, both carry on.
+    EXPECT_TRUE(aguarda([this] {
+        return janela().Memo1->toPlainText().contains(u"ERP ACESSIVEL NOVAMENTE"_s);
+    })) << janela().Memo1->toPlainText().toStdString();
+    const qsizetype mariaAntes = enviadasPara(u"5581998765432"_s);
+    const qsizetype joaoAntes = enviadasPara(u"5581987650000"_s);
+    naPagina(u"SIM.receive({from: '5581998765432', pushname: 'Maria', body: 'oi'})"_s);
+    naPagina(u"SIM.receive({from: '5581987650000', pushname: 'João', body: 'oi'})"_s);
+    EXPECT_TRUE(aguarda([&] {
+        return enviadasPara(u"5581998765432"_s) > mariaAntes && enviadasPara(u"5581987650000"_s) > joaoAntes;
+    }));
 }

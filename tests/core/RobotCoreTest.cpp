@@ -18,8 +18,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +47,10 @@ public:
     void Send(const QString &to, const QString &text, const QString &) override
     {
         Calls.push_back({u"Send"_s, to, text, QThread::currentThread()});
+        if (AoEnviar)
+            AoEnviar();
     }
+    std::function<void()> AoEnviar;
     void SendFile(const QString &to, const QString &, const QString &text) override
     {
         Calls.push_back({u"SendFile"_s, to, text, QThread::currentThread()});
@@ -54,6 +60,27 @@ public:
         Calls.push_back({u"SendBase64"_s, to, text, QThread::currentThread()});
     }
 };
+
+// Several contacts' chats in one list, each with one message.
+TChatList ChatsDe(const QStringList &ids, const QString &texto)
+{
+    QJsonArray chats;
+    for (const QString &id : ids) {
+        const QJsonObject mensagem{
+            {u"id"_s, u"false_"_s + id + u"_1"_s},
+            {u"body"_s, texto},
+            {u"type"_s, u"chat"_s},
+            {u"t"_s, 1},
+            {u"from"_s, id},
+            {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, id}}}};
+        chats.append(QJsonObject{{u"id"_s, id},
+                                 {u"isGroup"_s, false},
+                                 {u"kind"_s, u"chat"_s},
+                                 {u"messages"_s, QJsonArray{mensagem}}});
+    }
+    return TChatList(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, chats}}).toJson(QJsonDocument::Compact)));
+}
 
 TChatList ChatDe(const QString &id, const QString &texto)
 {
@@ -135,4 +162,34 @@ TEST_F(RobotCoreTest, WorksOnItsOwnThreadAndSendsThroughTheDriversThreadInOrder)
         EXPECT_EQ(chamada.Thread, QThread::currentThread()) << chamada.Command.toStdString();
     ASSERT_TRUE(waitUntil([&] { return nucleo.Conversas() == 1; }, 30000));
     EXPECT_EQ(nucleo.EmEspera(), 0);
+}
+
+TEST_F(RobotCoreTest, ARoundsConversationsAreInTheErpBeforeAnyOfItsRepliesLeaves)
+{
+    TRobotCoreOptions opcoes;
+    opcoes.PastaPrograma = pasta.path();
+    TRobotCore nucleo(driver, &driver, opcoes);
+    bool servico = false;
+    QObject::connect(&nucleo, &TRobotCore::ServicoPronto, &nucleo, [&] { servico = true; });
+    nucleo.Iniciar();
+    nucleo.IniciarServico();
+    ASSERT_TRUE(waitUntil([&] { return servico; }, 30000));
+    for (int i : {1, 2})
+        db.exec(u"insert into cliente (codigo, razao, tipo_calculo, latitude, longitude, forma_pagto, fone1, "
+                u"ativo, "
+                "opcao, endereco, numero, cidade) values (%1, 'LOJA %1', 'AUTOMATICO', -8.05, -34.9, '1', "
+                "'81 91111-000%1', 'S', 'CLIENTE', 'RUA DA HORA', '12%1', 1)"_s.arg(i + 1));
+
+    // Each send looks at what the ERP holds at that moment.
+    QSqlDatabase verificacao = db.connection();
+    std::vector<int> gravadas;
+    driver.AoEnviar = [&] {
+        QSqlQuery q(verificacao);
+        q.exec(u"select count(*) from tbl_conversa"_s);
+        gravadas.push_back(q.next() ? q.value(0).toInt() : -1);
+    };
+    const QStringList contatos{u"5581998765432@c.us"_s, u"5581911110001@c.us"_s, u"5581911110002@c.us"_s};
+    nucleo.TomarChatList(ChatsDe(contatos, u"oi"_s));
+    ASSERT_TRUE(waitUntil([&] { return gravadas.size() >= 3; }, 30000));
+    EXPECT_EQ(gravadas, (std::vector<int>{3, 3, 3}));
 }

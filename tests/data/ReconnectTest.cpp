@@ -93,8 +93,9 @@ TEST_F(ReconnectTest, LostConnectionIsRetriedForReadsButNeverForWrites)
     cutConnection();
     EXPECT_DOUBLE_EQ(dao->RetornaValorFrete(3, 7), 10.0);
 
+    // Whether the insert took effect is unknown: said so, never given as "not recorded".
     cutConnection();
-    EXPECT_EQ(dao->insereEntrega(umaEntrega()), 0);
+    EXPECT_THROW(dao->insereEntrega(umaEntrega()), EDAOIncerto);
     cutConnection();
     EXPECT_THROW(dao->RegistrarEndereco(QByteArray("img")), EPakumoError);
 

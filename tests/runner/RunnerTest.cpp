@@ -231,6 +231,35 @@ TEST_F(RunnerTest, APageBrokenThreeWaysIsHealedAndTheRequestGoesOnAtItsStep)
     EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
 }
 
+TEST_F(RunnerTest, AFrozenErpTellsBothCustomersAndTheRequestIsRecordedOnceAfterwards)
+{
+    const Resultado r =
+        roda({u"--scenario"_s, QStringLiteral(PAKUMO_SOURCE_DIR "/sim/scenarios/erp-freeze.json")});
+
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+    const auto quebra = std::find_if(r.linhas.begin(), r.linhas.end(),
+                                     [](const QJsonObject &o) { return o.contains(u"break"_s); });
+    ASSERT_GE(r.linhas.end() - quebra, 6) << r.erro.toStdString();
+    EXPECT_EQ(quebra[0].value(u"break"_s).toString(), u"erp-freeze"_s);
+    // Both told of the instability while it hangs, Maria first: no page reload in between.
+    const QString aviso = naTela(MensagensBot::InstabilidadeSistema());
+    EXPECT_EQ(quebra[1].value(u"to"_s).toString(), Maria + u"@c.us"_s);
+    EXPECT_EQ(quebra[1].value(u"text"_s).toString(), aviso);
+    EXPECT_EQ(quebra[2].value(u"to"_s).toString(), u"5581987650000@c.us"_s);
+    EXPECT_EQ(quebra[2].value(u"text"_s).toString(), aviso);
+    // Afterwards she carries on at her step and ends in one row; he is answered.
+    EXPECT_TRUE(quebra[3].value(u"text"_s).toString().contains(u"Consegui calcular a distância"_s));
+    EXPECT_TRUE(quebra[4].value(u"text"_s).toString().contains(u"*sucesso*"_s));
+    EXPECT_EQ(quebra[5].value(u"to"_s).toString(), u"5581987650000@c.us"_s);
+    EXPECT_FALSE(std::any_of(r.linhas.begin(), r.linhas.end(),
+                             [](const QJsonObject &o) { return o.contains(u"log"_s); }));
+    ASSERT_TRUE(r.linhas.back().contains(u"rota"_s));
+    EXPECT_EQ(std::count_if(r.linhas.begin(), r.linhas.end(),
+                            [](const QJsonObject &o) { return o.contains(u"rota"_s); }),
+              1);
+    EXPECT_EQ(sobras().join(u'\n').toStdString(), "");
+}
+
 TEST_F(RunnerTest, ConsoleLinesTheRobotCannotUseLeaveItServingTheNextCustomer)
 {
     QString enorme = uR"({"name":"getUnreadMessages","result":")"_s;
