@@ -172,26 +172,19 @@ public:
     void ShutDown(bool PWarning);
 
     // --- Entry points for the driver's other pieces
-    // Maps each console result and state change to Status and events (see ZaptoDispatcher.cpp).
+    // Maps each state change the console reports to Status and events (see ZaptoDispatcher.cpp);
+    // answers carrying a record go to their own events without passing here.
     void Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *PReturnClass);
     // Relays an internal error to OnErroAndWarning.
     void Int_OnErroInterno(QObject *Sender, const QString &PError, const QString &PInfoAdc);
 
-    // --- Events (OnGetQrCode, OnAfterZaptoJS, OnGetAllContactList and OnGetInviteGroup are
-    // inherited from TFrmConsoleOwner)
-    std::function<void(const TRetornoAllGroups &AllGroups)> OnGetAllGroupList;
-    std::function<void(const TRetornoAllGroupAdmins &AllGroups)> OnGetAllGroupAdmins;
+    // --- Events (OnGetQrCode, OnAfterZaptoJS and the events of answers carrying a record, such as
+    // OnGetUnReadMessages, are inherited from TFrmConsoleOwner)
     std::function<void(QObject *Sender)> OnAfterInitialize;
-    std::function<void(const TChatList &Chats)> OnGetChatList;
-    std::function<void(const TChatList &Chats)> OnGetUnReadMessages;
-    std::function<void(const TClassAllGroupContacts &Contacts)> OnGetAllGroupContacts;
     std::function<void(QObject *Sender)> OnGetStatus;
     std::function<void(QObject *Sender)> OnGetBatteryLevel;
-    std::function<void(QObject *Sender, bool Connected)> OnIsConnected;
     // Assigning it also switches the console window's battery polling on or off.
     TZaptoEvent<void(QObject *Sender)> OnLowBattery;
-    std::function<void(QObject *Sender, const QString &Number, bool IsValid)> OnGetCheckIsValidNumber;
-    std::function<void(QObject *Sender, const QString &Base64)> OnGetProfilePicThumb;
     std::function<void(QObject *Sender)> OnGetMyNumber;
     std::function<void(QObject *Sender)> OnUpdateJS;
     std::function<void(QObject *Sender)> OnConnected;
@@ -199,11 +192,6 @@ public:
     std::function<void(QObject *Sender)> OnDisconnectedBrute;
     TOnErroInternal OnErroAndWarning;
     std::function<void(const TResponseCheckDelivered &Result)> OnCheckDelivered;
-    std::function<void(const TResponseStatusMessage &Result)> OnGetStatusMessage;
-    std::function<void(const TGetMeClass &vMe)> OnGetMe;
-    std::function<void(const TReturnCheckNumber &vCheckNumber)> OnNewGetNumber;
-    // The account wrote in a chat without this driver: a person of the company took over there.
-    std::function<void(const TMessagesClass &Message)> OnHumanMessage;
     // The page stopped working and is being reloaded; Cause is one line for the log. Status is
     // Zapto_Initializing until the script runs again (OnAfterInitialize).
     std::function<void(QObject *Sender, const QString &Cause)> OnPageReload;
@@ -253,5 +241,4 @@ private:
     int FBatteryLevel = -1;
     QString FMyNumber;
     bool FDestruido = false;
-    int FDispatchDepth = 0;
 };
