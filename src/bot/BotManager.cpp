@@ -34,9 +34,9 @@ void TBotManager::Enfileirar(std::function<void()> job)
         job();
 }
 
-void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats)
+void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatListPtr &AChats)
 {
-    for (const auto &chat : AChats.result()) {
+    for (const auto &chat : AChats->result()) {
         if (!chat || chat->isGroup())
             continue;
         // The person serving the chat must see the customer's messages as unread (and a read could
@@ -51,19 +51,18 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
         const TMessagesClass &first = *chat->messages().front();
         if (first.sender()->isMe())
             continue;
-        // The list is freed when the driver's event returns; the job keeps its own copy.
-        auto message = std::make_shared<TMessagesClass>();
-        TJsonErrors ignored;
-        message->FromJsonObject(first.ToJsonObject(), ignored);
+        // The job shares the list, which keeps the message alive.
+        TMessagePtr message(AChats, &first);
         Enfileirar([self = QPointer<TBotManager>(this), message] {
             if (self)
-                self->ProcessarResposta(*message);
+                self->ProcessarResposta(message);
         });
     }
 }
 
-void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
+void TBotManager::ProcessarResposta(const TMessagePtr &PMensagem)
 {
+    const TMessagesClass &AMessagem = *PMensagem;
     if (!AMessagem.sender() || EmAtendimentoHumano(AMessagem.sender()->id()))
         return;
     TBotConversa *conversa = BuscarConversa(AMessagem.sender()->id());
@@ -89,16 +88,13 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
     // The contact is active even while its step waits: the countdown starts anew now, and the
     // message is taken after the step, in order.
     conversa->ReiniciarTimer();
-    auto copia = std::make_shared<TMessagesClass>();
-    TJsonErrors ignored;
-    copia->FromJsonObject(AMessagem.ToJsonObject(), ignored);
-    conversa->Adiar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa), copia] {
+    conversa->Adiar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa), PMensagem] {
         if (!self)
             return;
         if (c && self->Contem(c))
-            self->TomarResposta(c, *copia);
+            self->TomarResposta(c, *PMensagem);
         else
-            self->ProcessarResposta(*copia); // the conversation ended meanwhile: a new one starts
+            self->ProcessarResposta(PMensagem); // the conversation ended meanwhile: a new one starts
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TChatList;
 class TClassAllGroupContacts;
@@ -50,7 +51,8 @@ public:
     std::function<void(const QString &Invite)> OnGetInviteGroup;
     // The full chat list and the unread chats.
     std::function<void(const TChatList &Chats)> OnGetChatList;
-    std::function<void(const TChatList &Chats)> OnGetUnReadMessages;
+    // The unread chats; the list is the receiver's to keep, and read-only.
+    std::function<void(const std::shared_ptr<const TChatList> &Chats)> OnGetUnReadMessages;
     std::function<void(const TRetornoAllGroups &AllGroups)> OnGetAllGroupList;
     std::function<void(const TRetornoAllGroupAdmins &AllGroups)> OnGetAllGroupAdmins;
     std::function<void(const TClassAllGroupContacts &Contacts)> OnGetAllGroupContacts;
@@ -58,7 +60,8 @@ public:
     std::function<void(const TGetMeClass &vMe)> OnGetMe;
     std::function<void(const TReturnCheckNumber &vCheckNumber)> OnNewGetNumber;
     // The account wrote in a chat without this driver: a person of the company took over there.
-    std::function<void(const TMessagesClass &Message)> OnHumanMessage;
+    // The message is the receiver's to keep, and read-only.
+    std::function<void(const std::shared_ptr<const TMessagesClass> &Message)> OnHumanMessage;
     // Answers to a question asked through the console; Sender is this owner.
     std::function<void(QObject *Sender, bool Connected)> OnIsConnected;
     std::function<void(QObject *Sender, const QString &Number, bool IsValid)> OnGetCheckIsValidNumber;

@@ -64,6 +64,20 @@ void deliver(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, co
         (POwner->*Event)(record);
 }
 
+// The same for records the owner may keep: built once, shared and read-only from then on.
+template <class Record, auto Event, bool Unwrapped = false>
+void hand(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, const TResponseConsoleMessage &)
+{
+    const QString text = Unwrapped ? UnwrapResult(PResult) : PResult;
+    std::shared_ptr<const Record> record;
+    if constexpr (std::is_constructible_v<Record, const QString &>)
+        record = std::make_shared<const Record>(text);
+    else
+        record = std::make_shared<const Record>(text, TClassPadrao::ConstructionOptions);
+    if (POwner && POwner->*Event)
+        (POwner->*Event)(record);
+}
+
 // An answer to a question the console asked: the owner hears the record's values. Nothing is built
 // while nobody listens, as R's construction logs it.
 template <class Record, auto Event, auto... Values>
@@ -194,7 +208,7 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
         {Th_GetAllGroupContacts, deliver<TClassAllGroupContacts, &TFrmConsoleOwner::OnGetAllGroupContacts>},
         {Th_GetStatusMessage, deliver<TResponseStatusMessage, &TFrmConsoleOwner::OnGetStatusMessage, kUnwrapped>},
         {Th_GetMe, deliver<TGetMeClass, &TFrmConsoleOwner::OnGetMe, kUnwrapped>},
-        {Th_OnHumanMessage, deliver<TMessagesClass, &TFrmConsoleOwner::OnHumanMessage, kUnwrapped>},
+        {Th_OnHumanMessage, hand<TMessagesClass, &TFrmConsoleOwner::OnHumanMessage, kUnwrapped>},
         {Th_NewCheckIsValidNumber, deliver<TReturnCheckNumber, &TFrmConsoleOwner::OnNewGetNumber, kUnwrapped>},
         {Th_GetAllContacts, deliver<TRetornoAllContacts, &TFrmConsoleOwner::OnGetAllContactList>},
         {Th_GetCheckIsValidNumber,
@@ -210,7 +224,7 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
              if (owner && owner->OnGetInviteGroup)
                  owner->OnGetInviteGroup(result);
          }},
-        // The chat lists: the full one stays with the window, the unread ones only for the call.
+        // The chat lists: the full one stays with the window, the unread ones go to the owner.
         {Th_GetAllChats,
          [](TFrmConsole &w, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
              const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
@@ -222,7 +236,7 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
         {Th_GetUnreadMessages,
          [](TFrmConsole &w, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
              const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
-             const TChatList chats(result);
+             const auto chats = std::make_shared<const TChatList>(result);
              if (owner && owner->OnGetUnReadMessages)
                  owner->OnGetUnReadMessages(chats);
          }},

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "whatsapp/ClassPadrao.h"
+
+#include <memory>
 #include "whatsapp/ContactRecords.h"
 
 class TChatClass;
@@ -121,3 +123,6 @@ public:
     PAKUMO_MEMBER(QString, quotedMsgObj);
     PAKUMO_MEMBER_RECORD(TMediaDataClass, mediaData);
 };
+
+// A message handed on as it is, read-only and shared (for one of a chat list, it keeps the list alive).
+using TMessagePtr = std::shared_ptr<const TMessagesClass>;

@@ -130,7 +130,7 @@ void DialogoTest::entrega(const QString &corpo, const QString &id)
         {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Zé"_s}}}};
     const QJsonObject conversa{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
-    const TChatList lista(QString::fromUtf8(
+    const auto lista = std::make_shared<const TChatList>(QString::fromUtf8(
         QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{conversa}}}).toJson(QJsonDocument::Compact)));
 
     gestor->AdministrarChatList(driver, lista);

@@ -55,8 +55,8 @@ TEST_F(BridgeSimTest, LoginLoadsTheScriptAndTheMonitorDeliversUnreadMessages)
         QString chat, sender, pushname, body;
     };
     std::vector<SeenMessage> messages;
-    owner->OnGetUnReadMessages = [&](const TChatList &chats) {
-        for (const auto &chat : chats.result())
+    owner->OnGetUnReadMessages = [&](const TChatListPtr &chats) {
+        for (const auto &chat : chats->result())
             for (const auto &message : chat->messages()) {
                 const TSenderClass *sender = message->sender();
                 messages.push_back({chat->id(), sender ? sender->id() : QString(),

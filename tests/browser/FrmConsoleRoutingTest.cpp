@@ -32,16 +32,18 @@ using TSeenAnswer = std::pair<TTypeHeader, QString>;
 // owner lands in PSeen as the answer's type and a summary of the record or value.
 void watchAnswers(TTestOwner &POwner, std::vector<TSeenAnswer> &PSeen)
 {
-    const auto chatIds = [&PSeen](TTypeHeader type) {
-        return [&PSeen, type](const TChatList &chats) {
-            QStringList ids;
-            for (const auto &chat : chats.result())
-                ids << chat->id();
-            PSeen.emplace_back(type, ids.join(u','));
-        };
+    const auto chatIds = [](const TChatList &chats) {
+        QStringList ids;
+        for (const auto &chat : chats.result())
+            ids << chat->id();
+        return ids.join(u',');
     };
-    POwner.OnGetChatList = chatIds(Th_GetAllChats);
-    POwner.OnGetUnReadMessages = chatIds(Th_GetUnreadMessages);
+    POwner.OnGetChatList = [&PSeen, chatIds](const TChatList &chats) {
+        PSeen.emplace_back(Th_GetAllChats, chatIds(chats));
+    };
+    POwner.OnGetUnReadMessages = [&PSeen, chatIds](const TChatListPtr &chats) {
+        PSeen.emplace_back(Th_GetUnreadMessages, chatIds(*chats));
+    };
     POwner.OnGetAllGroupList = [&PSeen](const TRetornoAllGroups &groups) {
         PSeen.emplace_back(Th_getAllGroups, groups.Numbers().join(u','));
     };
@@ -70,8 +72,8 @@ void watchAnswers(TTestOwner &POwner, std::vector<TSeenAnswer> &PSeen)
         EXPECT_EQ(sender, &POwner);
         PSeen.emplace_back(Th_GetProfilePicThumb, base64);
     };
-    POwner.OnHumanMessage = [&PSeen](const TMessagesClass &message) {
-        PSeen.emplace_back(Th_OnHumanMessage, message.to() + u'=' + message.body());
+    POwner.OnHumanMessage = [&PSeen](const TMessagePtr &message) {
+        PSeen.emplace_back(Th_OnHumanMessage, message->to() + u'=' + message->body());
     };
     POwner.OnRecord = [&PSeen](TTypeHeader type, const QString &value, TZaptoObject *record) {
         PSeen.emplace_back(type, record ? u"unexpected record"_s : value);

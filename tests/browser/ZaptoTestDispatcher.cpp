@@ -148,7 +148,7 @@ TEST_F(ZaptoTestDispatcher, BatteryReports)
 TEST_F(ZaptoTestDispatcher, ChatListsDoNotPassTheDispatcher)
 {
     int heard = 0;
-    zapto->OnGetUnReadMessages = [&](const TChatList &) { ++heard; };
+    zapto->OnGetUnReadMessages = [&](const TChatListPtr &) { ++heard; };
     zapto->OnGetChatList = [&](const TChatList &) { ++heard; };
     const TStatusType before = zapto->Status();
     for (TTypeHeader header : {Th_GetUnreadMessages, Th_GetAllChats})

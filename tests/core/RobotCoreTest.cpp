@@ -55,7 +55,7 @@ public:
     }
 };
 
-TChatList ChatDe(const QString &id, const QString &texto)
+TChatListPtr ChatDe(const QString &id, const QString &texto)
 {
     const QJsonObject mensagem{{u"id"_s, u"false_"_s + id + u"_1"_s},
                                {u"body"_s, texto},
@@ -65,7 +65,7 @@ TChatList ChatDe(const QString &id, const QString &texto)
                                {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Maria"_s}}}};
     const QJsonObject chat{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
-    return TChatList(
+    return std::make_shared<const TChatList>(
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
 }
 
@@ -121,7 +121,7 @@ TEST_F(RobotCoreTest, WorksOnItsOwnThreadAndSendsThroughTheDriversThreadInOrder)
     const QString maria = u"5581998765432@c.us"_s;
     {
         // The list goes when the driver's event returns; the core keeps its own copy.
-        const TChatList chats = ChatDe(maria, u"oi"_s);
+        const TChatListPtr chats = ChatDe(maria, u"oi"_s);
         nucleo.TomarChatList(chats);
     }
     ASSERT_TRUE(waitUntil([&] { return driver.Calls.size() >= 2; }, 30000));
