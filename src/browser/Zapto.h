@@ -44,11 +44,12 @@ class TZaptoWorkers;
 // number normaliser); while the application terminates or no console window exists, every
 // command does nothing.
 //
-// Events are called only when assigned; records passed to them are valid only during the call.
+// Events are called only when assigned; records passed by reference are valid only during the call,
+// those passed as shared pointers (the unread chats, a person's message) may be kept.
 //
 //   TZapto zapto(mainWindow);                          // needs GlobalCEFApp()->StartMainProcess()
 //   zapto.Config()->SetAutoDelay(0);
-//   zapto.OnGetUnReadMessages = [](const TChatList &chats) { ... };
+//   zapto.OnGetUnReadMessages = [](const TChatListPtr &chats) { ... };
 //   if (!zapto.Auth(false)) { zapto.SetFormQrCodeType(Ft_Http); zapto.FormQrCodeStart(true); }
 //   ...
 //   zapto.ShutDown(true);                              // on closing the main window
@@ -105,7 +106,8 @@ public:
     // Command workers started and not yet ended.
     int RunningCommands() const;
 
-    // --- Commands run by a worker thread (after a random delay where Config()->AutoDelay() > 0)
+    // --- Commands that first wait a random part of Config()->AutoDelay() on a worker thread (queued
+    // for the event loop, no thread, when it is 0); the page script runs on the main thread
     void Send(const QString &PNumberPhone, const QString &PMessage, const QString &PEtapa) override;
     void SendFile(const QString &PNumberPhone, const QString &PFileName, const QString &PMessage) override;
     void SendBase64(const QString &vBase64, const QString &vNum, const QString &vFileName,
@@ -117,7 +119,7 @@ public:
     void createGroup(const QString &PGroupName, const QString &PParticipantNumber);
     void CheckDelivered();
     void GetUnReadMessages();
-    // --- Commands run by a worker thread without delay
+    // --- Commands queued for the event loop in call order, without delay or thread
     void CheckIsValidNumber(const QString &PNumberPhone);
     void NewCheckIsValidNumber(const QString &PNumberPhone);
     void GroupAddParticipant(const QString &PIDGroup, const QString &PNumber);
