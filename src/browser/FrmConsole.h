@@ -234,6 +234,9 @@ private:
     void CaptureQrCode();
     void RouteConsoleLine(const QString &PMessage);
     void ExecuteCommandConsole(const TResponseConsoleMessage &PResponse);
+    // The one table from an answer's type to its handler: the row for PType, or null.
+    struct TAnswerRow;
+    static const TAnswerRow *AnswerFor(TTypeHeader PType);
     void ProcessQrCode(const TQrCodeClass &PQrCode);
     void HideQrWindow();
 

@@ -163,36 +163,16 @@ void TFrmConsole::RouteConsoleLine(const QString &PMessage)
     }
 }
 
-void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse)
+// A row is given the window, the owner (null once it is gone), the answer's result text and the
+// whole envelope.
+struct TFrmConsole::TAnswerRow
 {
-    if (PResponse.JsonString().isEmpty() || PResponse.JsonString() == kEmptyResult)
-        return;
-    const TTypeHeader type = PResponse.TypeHeader();
-    if (type == Th_None) {
-        if (!PResponse.result().isEmpty()) {
-            LogAdd(PResponse.result(), TZaptoText::Text(Tx_UnrecognisedClass));
-            if (OnErrorInternal)
-                OnErrorInternal(this, TZaptoText::Text(Tx_UnrecognisedReturn), PResponse.result());
-        }
-        return;
-    }
-    const QString result = PResponse.result();
-    if (result == kEmptyResult) {
-        LogAdd(PResponse.JsonString(), kTagConsole);
-        return;
-    }
-    if (type != Th_GetQrCodeForm && type != Th_GetQrCodeWEB)
-        HideQrWindow();
+    TTypeHeader Type;
+    void (*Handle)(TFrmConsole &, TFrmConsoleOwner *, const QString &, const TResponseConsoleMessage &);
+};
 
-    // The one table from an answer's name to its handler. A row is given the window, the owner (null
-    // once it is gone), the answer's result text and the whole envelope.
-    using THandler = void (*)(TFrmConsole &, TFrmConsoleOwner *, const QString &, const TResponseConsoleMessage &);
-    struct TRow
-    {
-        TTypeHeader Type;
-        THandler Handle;
-    };
-
+const TFrmConsole::TAnswerRow *TFrmConsole::AnswerFor(TTypeHeader PType)
+{
     // The QR answers carry an object, so the record reads the whole line.
     constexpr auto showQrCode = [](TFrmConsole &w, TFrmConsoleOwner *, const QString &,
                                    const TResponseConsoleMessage &response) {
@@ -201,7 +181,7 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
         w.SendNotificationCenterDirect(Th_GetQrCodeWEB);
     };
 
-    static const std::initializer_list<TRow> rows = {
+    static const std::initializer_list<TAnswerRow> rows = {
         // Records, each to its own event of the owner.
         {Th_getAllGroups, deliver<TRetornoAllGroups, &TFrmConsoleOwner::OnGetAllGroupList>},
         {Th_getAllGroupAdmins, deliver<TRetornoAllGroupAdmins, &TFrmConsoleOwner::OnGetAllGroupAdmins>},
@@ -271,14 +251,39 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
     };
 
     const auto found =
-        std::find_if(rows.begin(), rows.end(), [type](const TRow &row) { return row.Type == type; });
-    if (found == rows.end())
+        std::find_if(rows.begin(), rows.end(), [PType](const TAnswerRow &row) { return row.Type == PType; });
+    return found == rows.end() ? nullptr : found;
+}
+
+void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse)
+{
+    if (PResponse.JsonString().isEmpty() || PResponse.JsonString() == kEmptyResult)
+        return;
+    const TTypeHeader type = PResponse.TypeHeader();
+    if (type == Th_None) {
+        if (!PResponse.result().isEmpty()) {
+            LogAdd(PResponse.result(), TZaptoText::Text(Tx_UnrecognisedClass));
+            if (OnErrorInternal)
+                OnErrorInternal(this, TZaptoText::Text(Tx_UnrecognisedReturn), PResponse.result());
+        }
+        return;
+    }
+    const QString result = PResponse.result();
+    if (result == kEmptyResult) {
+        LogAdd(PResponse.JsonString(), kTagConsole);
+        return;
+    }
+    if (type != Th_GetQrCodeForm && type != Th_GetQrCodeWEB)
+        HideQrWindow();
+
+    const TAnswerRow *row = AnswerFor(type);
+    if (!row)
         return;
     TFrmConsoleOwner *owner = FOwner.data();
     std::optional<TFrmConsoleOwner::TDelivery> delivering;
     if (owner)
         delivering.emplace(*owner);
-    found->Handle(*this, owner, result, PResponse);
+    row->Handle(*this, owner, result, PResponse);
 }
 
 void TFrmConsole::ProcessQrCode(const TQrCodeClass &PQrCode)

@@ -216,6 +216,10 @@ private:
     void RunForNumber(const QString &PNumber,
                       std::function<void(TFrmConsole &Console, const QString &Number)> PStep);
 
+    // The answers that change this component's state, with what follows from each: the row for
+    // PTypeHeader, or null (ZaptoDispatcher.cpp).
+    struct TStateRow;
+    static const TStateRow *StateFor(TTypeHeader PTypeHeader);
     void SetAuth(bool Value);
     // Sets Status and fires OnGetStatus.
     void ChangeStatus(TStatusType Value);

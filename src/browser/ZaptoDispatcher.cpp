@@ -47,16 +47,14 @@ constexpr std::initializer_list<TStatusRow> kStatusRows = {
 
 } // namespace
 
-void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *)
+struct TZapto::TStateRow
 {
-    const TDelivery delivering(*this);
+    TTypeHeader Type;
+    void (*Apply)(TZapto &, const QString &);
+};
 
-    // Answers that change the component's state, with what follows from it.
-    struct TStateRow
-    {
-        TTypeHeader Type;
-        void (*Apply)(TZapto &, const QString &);
-    };
+const TZapto::TStateRow *TZapto::StateFor(TTypeHeader PTypeHeader)
+{
     static const std::initializer_list<TStateRow> states = {
         {Th_AlterConfig,
          [](TZapto &z, const QString &) {
@@ -129,10 +127,16 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
              z.LimparQrCodeInterno();
          }},
     };
+    return rowFor(states, PTypeHeader);
+}
+
+void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *)
+{
+    const TDelivery delivering(*this);
 
     if (const TStatusRow *row = rowFor(kStatusRows, PTypeHeader))
         ChangeStatus(row->Status);
-    else if (const TStateRow *row = rowFor(states, PTypeHeader))
+    else if (const TStateRow *row = StateFor(PTypeHeader))
         row->Apply(*this, PValue);
 }
 
