@@ -67,7 +67,9 @@ TEST_F(VozDaPaginaTest, AFrameOfAnotherOriginIsNotHeard)
     const QString arquivo = pasta(u"qrcode-login.png"_s);
     TSemTela semTela(*programa, arquivo);
     QStringList linhasLog;
-    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &nucleo(),
+    // Heard only while the test runs: the close at the fixture's end logs lines too.
+    QObject ouvinte;
+    QObject::connect(&nucleo(), &TRobotCore::LinhaLog, &ouvinte,
                      [&linhasLog](const QString &linha) { linhasLog.append(linha); });
     programa->IniciarServico();
     ASSERT_TRUE(aguarda([&] { return QFile::exists(arquivo); }));
