@@ -43,8 +43,9 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 // an envelope and is routed by its type through one table (FrmConsoleRouting.cpp): an answer with a
 // record reaches the owner's typed event for it (TFrmConsoleOwner; the record is owned by the
 // console and valid only during the call; the last full chat list stays in ChatList()); values and
-// the window's own state changes reach the owner through OnNotificationCenter. Lines are routed one at a time: a line arriving while another is being
-// routed waits its turn. Errors met while routing are logged and go no further.
+// the window's own state changes reach the owner through OnNotificationCenter. Lines are routed one at a
+// time: a line arriving while another is being routed waits its turn. Errors met while routing are logged and
+// go no further.
 //
 // Life cycle as the owner drives it:
 //   auto *console = new TFrmConsole;          // no parent; frees itself when closed

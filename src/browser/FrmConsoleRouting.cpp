@@ -89,8 +89,7 @@ void answer(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, con
     (POwner->*Event)(POwner, (record.*Values)()...);
 }
 
-template <class Record>
-void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult)
+template <class Record> void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult)
 {
     if (!PConsole.OnNotificationCenter)
         return;
@@ -186,19 +185,20 @@ const TFrmConsole::TAnswerRow *TFrmConsole::AnswerFor(TTypeHeader PType)
         {Th_getAllGroups, deliver<TRetornoAllGroups, &TFrmConsoleOwner::OnGetAllGroupList>},
         {Th_getAllGroupAdmins, deliver<TRetornoAllGroupAdmins, &TFrmConsoleOwner::OnGetAllGroupAdmins>},
         {Th_GetAllGroupContacts, deliver<TClassAllGroupContacts, &TFrmConsoleOwner::OnGetAllGroupContacts>},
-        {Th_GetStatusMessage, deliver<TResponseStatusMessage, &TFrmConsoleOwner::OnGetStatusMessage, kUnwrapped>},
+        {Th_GetStatusMessage,
+         deliver<TResponseStatusMessage, &TFrmConsoleOwner::OnGetStatusMessage, kUnwrapped>},
         {Th_GetMe, deliver<TGetMeClass, &TFrmConsoleOwner::OnGetMe, kUnwrapped>},
         {Th_OnHumanMessage, hand<TMessagesClass, &TFrmConsoleOwner::OnHumanMessage, kUnwrapped>},
-        {Th_NewCheckIsValidNumber, deliver<TReturnCheckNumber, &TFrmConsoleOwner::OnNewGetNumber, kUnwrapped>},
+        {Th_NewCheckIsValidNumber,
+         deliver<TReturnCheckNumber, &TFrmConsoleOwner::OnNewGetNumber, kUnwrapped>},
         {Th_GetAllContacts, deliver<TRetornoAllContacts, &TFrmConsoleOwner::OnGetAllContactList>},
         {Th_GetCheckIsValidNumber,
          answer<TResponseCheckIsValidNumber, &TFrmConsoleOwner::OnGetCheckIsValidNumber,
                 &TResponseCheckIsValidNumber::number, &TResponseCheckIsValidNumber::result>},
-        {Th_GetCheckIsConnected,
-         answer<TResponseCheckIsConnected, &TFrmConsoleOwner::OnIsConnected, &TResponseCheckIsConnected::result>},
-        {Th_GetProfilePicThumb,
-         answer<TResponseGetProfilePicThumb, &TFrmConsoleOwner::OnGetProfilePicThumb,
-                &TResponseGetProfilePicThumb::Base64>},
+        {Th_GetCheckIsConnected, answer<TResponseCheckIsConnected, &TFrmConsoleOwner::OnIsConnected,
+                                        &TResponseCheckIsConnected::result>},
+        {Th_GetProfilePicThumb, answer<TResponseGetProfilePicThumb, &TFrmConsoleOwner::OnGetProfilePicThumb,
+                                       &TResponseGetProfilePicThumb::Base64>},
         {Th_GetGroupInviteLink,
          [](TFrmConsole &, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
              if (owner && owner->OnGetInviteGroup)

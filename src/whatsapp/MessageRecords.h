@@ -1,9 +1,9 @@
 #pragma once
 
 #include "whatsapp/ClassPadrao.h"
+#include "whatsapp/ContactRecords.h"
 
 #include <memory>
-#include "whatsapp/ContactRecords.h"
 
 class TChatClass;
 

@@ -58,7 +58,8 @@ void watchAnswers(TTestOwner &POwner, std::vector<TSeenAnswer> &PSeen)
     };
     POwner.OnGetMe = [&PSeen](const TGetMeClass &me) { PSeen.emplace_back(Th_GetMe, me.pushname()); };
     POwner.OnNewGetNumber = [&PSeen](const TReturnCheckNumber &check) {
-        PSeen.emplace_back(Th_NewCheckIsValidNumber, check.id() + (check.valid() ? u"=valid"_s : u"=invalid"_s));
+        PSeen.emplace_back(Th_NewCheckIsValidNumber,
+                           check.id() + (check.valid() ? u"=valid"_s : u"=invalid"_s));
     };
     POwner.OnGetCheckIsValidNumber = [&PSeen, &POwner](QObject *sender, const QString &number, bool valid) {
         EXPECT_EQ(sender, &POwner);

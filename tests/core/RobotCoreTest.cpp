@@ -65,8 +65,8 @@ TChatListPtr ChatDe(const QString &id, const QString &texto)
                                {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Maria"_s}}}};
     const QJsonObject chat{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
-    return std::make_shared<const TChatList>(
-        QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
+    return std::make_shared<const TChatList>(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
 }
 
 class RobotCoreTest : public ::testing::Test

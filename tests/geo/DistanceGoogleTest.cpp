@@ -79,8 +79,9 @@ TEST_F(CalcDistanciaGoogle, ReadsTheFirstElementsDistanceOnlyWhenGoogleSaysOK)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file ? c.file : c.body.constData());
         answer(json(c.file ? geoTestData(QString::fromLatin1(c.file)) : c.body));
-        EXPECT_DOUBLE_EQ(distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"), QStringLiteral("KEY")),
-                         c.km);
+        EXPECT_DOUBLE_EQ(
+            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"), QStringLiteral("KEY")),
+            c.km);
     }
 }
 
@@ -88,7 +89,7 @@ TEST_F(CalcDistanciaGoogle, SendsAnEmptyPostWithTheFixedHeadersAndQuery)
 {
     answer(json(geoTestData(QStringLiteral("dm_ok_recife.json"))));
     distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                        QStringLiteral("AIzaTestKey-123_x"));
+              QStringLiteral("AIzaTestKey-123_x"));
 
     const QList<HttpStub::Request> requests = stub.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -146,8 +147,7 @@ TEST_F(CalcDistanciaGoogle, HttpErrorStatusRaisesTheFixedMessageWithTheBody)
         SCOPED_TRACE(c.status);
         answer({c.status, {}, c.body});
         try {
-            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                                QStringLiteral("K"));
+            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"), QStringLiteral("K"));
             ADD_FAILURE() << "no error raised";
         } catch (const EPakumoError &error) {
             EXPECT_EQ(error.text(), FalhaGoogle + QString::fromUtf8(c.body));
@@ -181,7 +181,7 @@ TEST_F(CalcDistanciaGoogle, OtherFailuresReachTheCallerWithTheirOwnText)
             c.reachable ? stub.baseUrl().toString() : pakumo::test::closedLoopbackAddress(), 300));
         try {
             distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                                QStringLiteral("SECRETKEY"));
+                      QStringLiteral("SECRETKEY"));
             ADD_FAILURE() << "no error raised";
         } catch (const EPakumoError &error) {
             EXPECT_FALSE(error.text().isEmpty());

@@ -108,10 +108,7 @@ protected:
     }
 
     // Runs a script in the page and waits for its value.
-    QVariant run(const QString &script)
-    {
-        return pakumo::test::runInPage(page.get(), script, kWaitMs);
-    }
+    QVariant run(const QString &script) { return pakumo::test::runInPage(page.get(), script, kWaitMs); }
 
     bool waitUntil(const std::function<bool()> &condition, int ms = kWaitMs)
     {
