@@ -198,6 +198,26 @@ double TProcessFigures::CpuSeconds(qint64 pid)
            static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+QHash<QString, double> TProcessFigures::ThreadCpuSeconds(qint64 pid)
+{
+    QHash<QString, double> byName;
+    const QString tasks = u"/proc/%1/task"_s.arg(pid);
+    for (const QString &tid : QDir(tasks).entryList({u"[0-9]*"_s}, QDir::Dirs)) {
+        QFile stat(tasks + u'/' + tid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype open = s.indexOf('('), close = s.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QString name = QString::fromUtf8(s.mid(open + 1, close - open - 1));
+        const QList<QByteArray> f = s.mid(close + 2).split(' ');
+        byName[name] += static_cast<double>(f.value(11).toLongLong() + f.value(12).toLongLong()) /
+                        static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    return byName;
+}
+
 qint64 TProcessFigures::RssKiB(qint64 pid)
 {
     QFile status(u"/proc/%1/status"_s.arg(pid));

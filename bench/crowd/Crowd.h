@@ -125,6 +125,8 @@ private:
 struct TProcessFigures
 {
     static double CpuSeconds(qint64 pid); // user + system
+    // The same per thread of the process, summed by thread name (threads of one pool share a name).
+    static QHash<QString, double> ThreadCpuSeconds(qint64 pid);
     static qint64 RssKiB(qint64 pid);
     // The engine's renderer process among the program's process group; 0 when none.
     static qint64 Renderer(qint64 programPid);

@@ -202,7 +202,7 @@ private:
                                {u"isGroup"_s, false},
                                {u"kind"_s, u"chat"_s},
                                {u"messages"_s, QJsonArray{mensagem}}};
-        const TChatList lista(QString::fromUtf8(
+        const auto lista = std::make_shared<const TChatList>(QString::fromUtf8(
             QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
         gestor->AdministrarChatList(*this, lista);
     }

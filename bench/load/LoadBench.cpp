@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -120,6 +121,7 @@ int Run(const TOptions &o)
     co.MessageBudget = o.Messages;
     TCrowd crowd(stack, co);
     const double cpu0 = TProcessFigures::CpuSeconds(program);
+    const QHash<QString, double> threads0 = TProcessFigures::ThreadCpuSeconds(program);
     const double rcpu0 = renderer ? TProcessFigures::CpuSeconds(renderer) : 0;
     QElapsedTimer clock;
     clock.start();
@@ -143,6 +145,7 @@ int Run(const TOptions &o)
     if (!crowd.Done())
         throw std::runtime_error("the conversations did not end in 30 minutes");
     const double cpu = TProcessFigures::CpuSeconds(program) - cpu0;
+    const QHash<QString, double> threads1 = TProcessFigures::ThreadCpuSeconds(program);
     const double rcpu = renderer ? TProcessFigures::CpuSeconds(renderer) - rcpu0 : 0;
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
@@ -186,6 +189,22 @@ int Run(const TOptions &o)
                 Percentile(e2e, 99) < 600 ? "met" : "MISSED", Percentile(own, 99) < 100 ? "met" : "MISSED");
     const double per = 1000.0 / static_cast<double>(qMax<qint64>(1, crowd.Replies()));
     std::printf("CPU s per 1000 robot messages: program %.2f, page renderer %.2f\n", cpu * per, rcpu * per);
+    // The engine's network service carries the page's traffic, here the bench's control channel (its
+    // events of each message received, delivered and sent): counted apart from the robot's own work.
+    std::vector<std::pair<double, QString>> byThread;
+    double channel = 0;
+    for (auto it = threads1.cbegin(); it != threads1.cend(); ++it) {
+        const double used = it.value() - threads0.value(it.key());
+        byThread.emplace_back(used, it.key());
+        if (it.key().contains(u"Network"_s, Qt::CaseInsensitive))
+            channel += used;
+    }
+    std::sort(byThread.rbegin(), byThread.rend());
+    std::printf("  program threads:");
+    for (size_t i = 0; i < byThread.size() && i < 6; ++i)
+        std::printf(" %s %.2f;", qPrintable(byThread[i].second), byThread[i].first * per);
+    std::printf("\n  the robot's own (program without the network service's threads): %.2f\n",
+                (cpu - channel) * per);
     std::printf("\nreproduce: build/bench/bench_load --active %d --waiting %d --inactivity-ms %d", o.Active,
                 o.Waiting, o.InactivityMs);
     if (o.Rate > 0)

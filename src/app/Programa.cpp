@@ -193,11 +193,11 @@ void TPrograma::CriarZapto()
 
 void TPrograma::LigarZapto()
 {
-    // What the page said goes to the core as a copy; the driver's state becomes the operator's
-    // lines and status. Nothing here waits for the robot.
+    // What the page said goes to the core as it is (shared, read-only); the driver's state becomes
+    // the operator's lines and status. Nothing here waits for the robot.
     TRobotCore *nucleo = FNucleo.get();
-    FZapto->OnGetUnReadMessages = [nucleo](const TChatList &Chats) { nucleo->TomarChatList(Chats); };
-    FZapto->OnHumanMessage = [nucleo](const TMessagesClass &mensagem) { nucleo->TomarMensagemHumana(mensagem); };
+    FZapto->OnGetUnReadMessages = [nucleo](const TChatListPtr &Chats) { nucleo->TomarChatList(Chats); };
+    FZapto->OnHumanMessage = [nucleo](const TMessagePtr &mensagem) { nucleo->TomarMensagemHumana(mensagem); };
     FZapto->OnConnected = [nucleo](QObject *) { nucleo->DriverConectado(); };
     FZapto->OnGetMyNumber = [this](QObject *) { FNucleo->DriverNumero(FZapto->MyNumber()); };
     FZapto->OnGetStatus = [this](QObject *) { FNucleo->DriverStatus(FZapto->Status()); };

@@ -38,9 +38,9 @@ void TBotManager::Enfileirar(std::function<void()> job)
         job();
 }
 
-void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats)
+void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatListPtr &AChats)
 {
-    for (const auto &chat : AChats.result()) {
+    for (const auto &chat : AChats->result()) {
         if (!chat || chat->isGroup())
             continue;
         const TMessagesClass *primeira = chat->messages().empty() ? nullptr : chat->messages().front().get();
@@ -62,27 +62,24 @@ void TBotManager::AdministrarChatList(IZaptoSender &AZapto, const TChatList &ACh
         const TMessagesClass &first = *primeira;
         if (first.sender()->isMe())
             continue;
-        // The list is freed when the driver's event returns; the job keeps its own copy. The phone
-        // number the page gave with the chat goes with its message.
-        auto message = std::make_shared<TMessagesClass>();
-        TJsonErrors ignored;
-        QJsonObject copia = first.ToJsonObject();
-        if (first.phone().isEmpty() && !fone.isEmpty())
-            copia.insert(u"phone"_s, fone);
-        message->FromJsonObject(copia, ignored);
-        Enfileirar([self = QPointer<TBotManager>(this), message] {
+        // The job shares the list, which keeps the message alive; the number the page gave with the
+        // chat goes with its message.
+        TMessagePtr message(AChats, &first);
+        const QString foneDoChat = first.phone().isEmpty() ? fone : QString();
+        Enfileirar([self = QPointer<TBotManager>(this), message, foneDoChat] {
             if (self)
-                self->ProcessarResposta(*message);
+                self->ProcessarResposta(message, foneDoChat);
         });
     }
 }
 
-void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
+void TBotManager::ProcessarResposta(const TMessagePtr &PMensagem, const QString &PFone)
 {
+    const TMessagesClass &AMessagem = *PMensagem;
     if (!AMessagem.sender())
         return;
     const QString id = AMessagem.sender()->id();
-    const QString telefone = TelefoneDe(id, AMessagem.phone());
+    const QString telefone = TelefoneDe(id, !AMessagem.phone().isEmpty() ? AMessagem.phone() : PFone);
     if (EmAtendimentoHumano(id, telefone))
         return;
     // One person, one conversation: a phone chat and a private id with the same number share it.
@@ -113,16 +110,13 @@ void TBotManager::ProcessarResposta(const TMessagesClass &AMessagem)
     // The contact is active even while its step waits: the countdown starts anew now, and the
     // message is taken after the step, in order.
     conversa->ReiniciarTimer();
-    auto copia = std::make_shared<TMessagesClass>();
-    TJsonErrors ignored;
-    copia->FromJsonObject(AMessagem.ToJsonObject(), ignored);
-    conversa->Adiar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa), copia] {
+    conversa->Adiar([self = QPointer<TBotManager>(this), c = QPointer<TBotConversa>(conversa), PMensagem, PFone] {
         if (!self)
             return;
         if (c && self->Contem(c))
-            self->TomarResposta(c, *copia);
+            self->TomarResposta(c, *PMensagem);
         else
-            self->ProcessarResposta(*copia); // the conversation ended meanwhile: a new one starts
+            self->ProcessarResposta(PMensagem, PFone); // the conversation ended meanwhile: a new one starts
     });
 }
 

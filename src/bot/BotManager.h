@@ -3,6 +3,7 @@
 #include "bot/BotConversa.h"
 #include "bot/ConversaTypes.h"
 #include "bot/SerialQueue.h"
+#include "whatsapp/ChatList.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -63,8 +64,10 @@ public:
 
     // Marks every contact chat read at once and queues its first message for ProcessarResposta.
     // The list is only read during the call.
-    void AdministrarChatList(IZaptoSender &AZapto, const TChatList &AChats);
-    void ProcessarResposta(const TMessagesClass &AMessagem);
+    // The list is shared and read-only: the queued jobs keep it alive instead of copying messages.
+    void AdministrarChatList(IZaptoSender &AZapto, const TChatListPtr &AChats);
+    // PFone: the number the page gave with the chat, when the message itself carries none.
+    void ProcessarResposta(const TMessagePtr &PMensagem, const QString &PFone = {});
     // A message the account sent without the robot: the robot keeps silent in that chat for
     // PausaHumano from now, and its conversation there ends without a word.
     void AtendimentoHumano(const TMessagesClass &AMessagem);

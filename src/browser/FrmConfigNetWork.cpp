@@ -79,7 +79,14 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
 {
     setWindowTitle(TZaptoText::Text(Tx_NetCaption));
     setModal(true);
+    SetUpFields();
+    BuildLayout();
+    connect(BntOk, &QPushButton::clicked, this, [this] { BntOkClick(); });
+    connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+void TFrmConfigNetWork::SetUpFields()
+{
     ProxyTypeCbx->addItems({u"Direct"_s, u"Autodetect"_s, u"System"_s, u"Fixed servers"_s, u"PAC script"_s});
     ProxySchemeCb->addItems({u"HTTP"_s, u"SOCKS4"_s, u"SOCKS5"_s});
     // Kept in the lists so that each index stays the browser's value, but not offered: the engine
@@ -94,7 +101,10 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     ProxyByPassListLbl->setWordWrap(true);
     MaxConnectionsPerProxyEdt->setRange(7, 99);
     MaxConnectionsPerProxyEdt->setValue(32);
+}
 
+void TFrmConfigNetWork::BuildLayout()
+{
     // Two fields a row where they pair up, so that everything fits the window's 412 pixels with
     // the two-line bypass label whole.
     auto *proxyGrid = new QGridLayout(GroupBox1);
@@ -138,9 +148,6 @@ TFrmConfigNetWork::TFrmConfigNetWork(QWidget *AOwner)
     layout->addLayout(buttons);
     setFixedSize(450, 412);
     CentrarNaTela(*this);
-
-    connect(BntOk, &QPushButton::clicked, this, [this] { BntOkClick(); });
-    connect(BntCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmConfigNetWork::LoadFrom(const TNetworkSettings &PSettings)

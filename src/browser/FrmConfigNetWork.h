@@ -39,6 +39,10 @@ public:
     // raises EPakumoError).
     void StoreTo(TNetworkSettings &PSettings) const;
 
+    // The lists, limits and input rules of the fields.
+    void SetUpFields();
+    // The proxy and header groups and the buttons, in a window of fixed size.
+    void BuildLayout();
     // Save: asks Tx_NetConfirm; Yes closes with Accepted, No puts the focus on the type list.
     // An empty port is refused first with a warning (focus on the port).
     void BntOkClick();

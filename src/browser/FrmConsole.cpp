@@ -273,11 +273,11 @@ bool TFrmConsole::ConfigureNetWork()
     return TFrmConfigNetWork::ConfigureNetWork(*FNetwork, [this] { ReloaderWeb(); });
 }
 
-void TFrmConsole::SendNotificationCenterDirect(TTypeHeader PValor, TZaptoObject *PSender)
+void TFrmConsole::SendNotificationCenterDirect(TTypeHeader PValor)
 {
     FHeaderAtual = PValor;
     if (OnNotificationCenter)
-        OnNotificationCenter(PValor, QString(), PSender);
+        OnNotificationCenter(PValor, QString(), nullptr);
 }
 
 void TFrmConsole::RequestCloseZapto()

@@ -40,16 +40,17 @@ inline constexpr QStringView ZaptoWhatsAppWebUrl = u"https://web.whatsapp.com/";
 //
 // Upwards, only lines the automation script wrote count (TPageVoice: they carry the key of its
 // injection; every other console line is dropped and counted). Each such line that is JSON becomes
-// an envelope and, by its type, a result record; records and the window's own state changes reach
-// the owner through OnNotificationCenter
-// (the record is owned by the console and valid only during the call; the last full chat list
-// stays in ChatList()). Lines are routed one at a time: a line arriving while another is being
-// routed waits its turn. Errors met while routing are logged and go no further.
+// an envelope and is routed by its type through one table (FrmConsoleRouting.cpp): an answer with a
+// record reaches the owner's typed event for it (TFrmConsoleOwner; the record is owned by the
+// console and valid only during the call; the last full chat list stays in ChatList()); values and
+// the window's own state changes reach the owner through OnNotificationCenter. Lines are routed one at a
+// time: a line arriving while another is being routed waits its turn. Errors met while routing are logged and
+// go no further.
 //
 // Life cycle as the owner drives it:
 //   auto *console = new TFrmConsole;          // no parent; frees itself when closed
 //   console->SetOwnerForm(zapto);             // raises unless the script is Ready
-//   console->OnNotificationCenter = ...;      // Th_Connecting ... Th_Destroy, and the answers
+//   console->OnNotificationCenter = ...;      // Th_Connecting ... Th_Destroy, and the values
 //   console->OnErrorInternal = ...;
 //   console->SetMonitorLowBattry(...);
 //   console->Connect();                       // opens WhatsApp Web (Th_Connecting)
@@ -104,7 +105,7 @@ public:
     const TPageVoice &Voice() const { return FVoice; }
 
     // --- Events
-    // Every state change and result for the owner; the record is valid only during the call.
+    // Every state change and value for the owner (records go to the owner's typed events).
     TNotificationCenter OnNotificationCenter;
     // An answer of a type this console does not know.
     TOnErroInternal OnErrorInternal;
@@ -138,7 +139,7 @@ public:
     void ReleaseConnection();
     // The network (proxy) settings window over this browser; see TFrmConfigNetWork.
     bool ConfigureNetWork();
-    void SendNotificationCenterDirect(TTypeHeader PValor, TZaptoObject *PSender = nullptr);
+    void SendNotificationCenterDirect(TTypeHeader PValor);
     // The close sequence; post it (queued), it waits with events flowing until the browser is gone
     // and then closes and frees the window.
     Q_SLOT void RequestCloseZapto();
@@ -234,6 +235,9 @@ private:
     void CaptureQrCode();
     void RouteConsoleLine(const QString &PMessage);
     void ExecuteCommandConsole(const TResponseConsoleMessage &PResponse);
+    // The one table from an answer's type to its handler: the row for PType, or null.
+    struct TAnswerRow;
+    static const TAnswerRow *AnswerFor(TTypeHeader PType);
     void ProcessQrCode(const TQrCodeClass &PQrCode);
     void HideQrWindow();
 

@@ -54,25 +54,42 @@ template <class Record> Record makeRecord(const QString &PText)
         return Record(PText, TClassPadrao::ConstructionOptions);
 }
 
-template <class Record, bool Unwrapped = false>
-void notify(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+// An answer with a record: R is built from the result (from its own "result" when Unwrapped) and
+// handed to the owner's event for it.
+template <class Record, auto Event, bool Unwrapped = false>
+void deliver(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, const TResponseConsoleMessage &)
 {
-    Record record = makeRecord<Record>(Unwrapped ? UnwrapResult(PResult) : PResult);
-    PConsole.SendNotificationCenterDirect(PType, &record);
+    const Record record = makeRecord<Record>(Unwrapped ? UnwrapResult(PResult) : PResult);
+    if (POwner && POwner->*Event)
+        (POwner->*Event)(record);
 }
 
-template <class Record>
-void ask(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult, const TResponseConsoleMessage &)
+// The same for records the owner may keep: built once, shared and read-only from then on.
+template <class Record, auto Event, bool Unwrapped = false>
+void hand(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, const TResponseConsoleMessage &)
 {
-    if (!PConsole.OnNotificationCenter)
+    const QString text = Unwrapped ? UnwrapResult(PResult) : PResult;
+    std::shared_ptr<const Record> record;
+    if constexpr (std::is_constructible_v<Record, const QString &>)
+        record = std::make_shared<const Record>(text);
+    else
+        record = std::make_shared<const Record>(text, TClassPadrao::ConstructionOptions);
+    if (POwner && POwner->*Event)
+        (POwner->*Event)(record);
+}
+
+// An answer to a question the console asked: the owner hears the record's values. Nothing is built
+// while nobody listens, as R's construction logs it.
+template <class Record, auto Event, auto... Values>
+void answer(TFrmConsole &, TFrmConsoleOwner *POwner, const QString &PResult, const TResponseConsoleMessage &)
+{
+    if (!POwner || !(POwner->*Event))
         return;
-    Record record(PResult);
-    PConsole.OnNotificationCenter(PType, QString(), &record);
+    const Record record(PResult);
+    (POwner->*Event)(POwner, (record.*Values)()...);
 }
 
-template <class Record>
-void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult,
-             const TResponseConsoleMessage &)
+template <class Record> void valueOf(TFrmConsole &PConsole, TTypeHeader PType, const QString &PResult)
 {
     if (!PConsole.OnNotificationCenter)
         return;
@@ -145,6 +162,99 @@ void TFrmConsole::RouteConsoleLine(const QString &PMessage)
     }
 }
 
+// A row is given the window, the owner (null once it is gone), the answer's result text and the
+// whole envelope.
+struct TFrmConsole::TAnswerRow
+{
+    TTypeHeader Type;
+    void (*Handle)(TFrmConsole &, TFrmConsoleOwner *, const QString &, const TResponseConsoleMessage &);
+};
+
+const TFrmConsole::TAnswerRow *TFrmConsole::AnswerFor(TTypeHeader PType)
+{
+    // The QR answers carry an object, so the record reads the whole line.
+    constexpr auto showQrCode = [](TFrmConsole &w, TFrmConsoleOwner *, const QString &,
+                                   const TResponseConsoleMessage &response) {
+        const TQrCodeClass qrCode(response.JsonString(), TClassPadrao::ConstructionOptions);
+        w.ProcessQrCode(qrCode);
+        w.SendNotificationCenterDirect(Th_GetQrCodeWEB);
+    };
+
+    static const std::initializer_list<TAnswerRow> rows = {
+        // Records, each to its own event of the owner.
+        {Th_getAllGroups, deliver<TRetornoAllGroups, &TFrmConsoleOwner::OnGetAllGroupList>},
+        {Th_getAllGroupAdmins, deliver<TRetornoAllGroupAdmins, &TFrmConsoleOwner::OnGetAllGroupAdmins>},
+        {Th_GetAllGroupContacts, deliver<TClassAllGroupContacts, &TFrmConsoleOwner::OnGetAllGroupContacts>},
+        {Th_GetStatusMessage,
+         deliver<TResponseStatusMessage, &TFrmConsoleOwner::OnGetStatusMessage, kUnwrapped>},
+        {Th_GetMe, deliver<TGetMeClass, &TFrmConsoleOwner::OnGetMe, kUnwrapped>},
+        {Th_OnHumanMessage, hand<TMessagesClass, &TFrmConsoleOwner::OnHumanMessage, kUnwrapped>},
+        {Th_NewCheckIsValidNumber,
+         deliver<TReturnCheckNumber, &TFrmConsoleOwner::OnNewGetNumber, kUnwrapped>},
+        {Th_GetAllContacts, deliver<TRetornoAllContacts, &TFrmConsoleOwner::OnGetAllContactList>},
+        {Th_GetCheckIsValidNumber,
+         answer<TResponseCheckIsValidNumber, &TFrmConsoleOwner::OnGetCheckIsValidNumber,
+                &TResponseCheckIsValidNumber::number, &TResponseCheckIsValidNumber::result>},
+        {Th_GetCheckIsConnected, answer<TResponseCheckIsConnected, &TFrmConsoleOwner::OnIsConnected,
+                                        &TResponseCheckIsConnected::result>},
+        {Th_GetProfilePicThumb, answer<TResponseGetProfilePicThumb, &TFrmConsoleOwner::OnGetProfilePicThumb,
+                                       &TResponseGetProfilePicThumb::Base64>},
+        {Th_GetGroupInviteLink,
+         [](TFrmConsole &, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
+             if (owner && owner->OnGetInviteGroup)
+                 owner->OnGetInviteGroup(result);
+         }},
+        // The chat lists: the full one stays with the window, the unread ones go to the owner.
+        {Th_GetAllChats,
+         [](TFrmConsole &w, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             w.FChatList.reset();
+             w.FChatList = std::make_unique<TChatList>(result);
+             if (owner && owner->OnGetChatList)
+                 owner->OnGetChatList(*w.FChatList);
+         }},
+        {Th_GetUnreadMessages,
+         [](TFrmConsole &w, TFrmConsoleOwner *owner, const QString &result, const TResponseConsoleMessage &) {
+             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
+             const auto chats = std::make_shared<const TChatList>(result);
+             if (owner && owner->OnGetUnReadMessages)
+                 owner->OnGetUnReadMessages(chats);
+         }},
+
+        // Values and state changes, through OnNotificationCenter.
+        {Th_GetBatteryLevel,
+         [](TFrmConsole &w, TFrmConsoleOwner *, const QString &result, const TResponseConsoleMessage &) {
+             valueOf<TResponseBattery>(w, Th_GetBatteryLevel, result);
+         }},
+        {Th_GetMyNumber,
+         [](TFrmConsole &w, TFrmConsoleOwner *, const QString &result, const TResponseConsoleMessage &) {
+             valueOf<TResponseMyNumber>(w, Th_GetMyNumber, result);
+         }},
+        {Th_GetQrCodeForm, showQrCode},
+        {Th_GetQrCodeWEB, showQrCode},
+        {Th_OnChangeConnect,
+         [](TFrmConsole &w, TFrmConsoleOwner *, const QString &result, const TResponseConsoleMessage &) {
+             bool connected = false;
+             {
+                 const TOnChangeConnect change(result);
+                 connected = change.result();
+             }
+             if (connected)
+                 return;
+             w.DisarmWatchdog();
+             w.FTimerConnect->stop();
+             w.FTimerMonitoring->stop();
+             w.ResetEvents();
+             if (w.OnNotificationCenter)
+                 w.OnNotificationCenter(Th_ForceDisconnect, QString(), nullptr);
+         }},
+    };
+
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [PType](const TAnswerRow &row) { return row.Type == PType; });
+    return found == rows.end() ? nullptr : found;
+}
+
 void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse)
 {
     if (PResponse.JsonString().isEmpty() || PResponse.JsonString() == kEmptyResult)
@@ -166,94 +276,14 @@ void TFrmConsole::ExecuteCommandConsole(const TResponseConsoleMessage &PResponse
     if (type != Th_GetQrCodeForm && type != Th_GetQrCodeWEB)
         HideQrWindow();
 
-    // What a row is given: the window, the answer's type, its result text and the whole envelope.
-    using THandler = void (*)(TFrmConsole &, TTypeHeader, const QString &, const TResponseConsoleMessage &);
-    struct TRow
-    {
-        TTypeHeader Type;
-        THandler Handle;
-    };
-
-    // The QR answers carry an object, so the record reads the whole line.
-    constexpr auto showQrCode = [](TFrmConsole &w, TTypeHeader, const QString &,
-                                   const TResponseConsoleMessage &response) {
-        const TQrCodeClass qrCode(response.JsonString(), TClassPadrao::ConstructionOptions);
-        w.ProcessQrCode(qrCode);
-        w.SendNotificationCenterDirect(Th_GetQrCodeWEB);
-    };
-
-    // Result records, one row per answer: notify<R> builds R and hands it on; ask<R> and valueOf<R>
-    // build it only when someone listens (R's construction logs it), with the record or its value.
-    static const std::initializer_list<TRow> results = {
-        {Th_getAllGroups, notify<TRetornoAllGroups>},
-        {Th_getAllGroupAdmins, notify<TRetornoAllGroupAdmins>},
-        {Th_GetAllGroupContacts, notify<TClassAllGroupContacts>},
-        {Th_GetStatusMessage, notify<TResponseStatusMessage, kUnwrapped>},
-        {Th_GetMe, notify<TGetMeClass, kUnwrapped>},
-        {Th_OnHumanMessage, notify<TMessagesClass, kUnwrapped>},
-        {Th_NewCheckIsValidNumber, notify<TReturnCheckNumber, kUnwrapped>},
-        {Th_GetCheckIsValidNumber, ask<TResponseCheckIsValidNumber>},
-        {Th_GetCheckIsConnected, ask<TResponseCheckIsConnected>},
-        {Th_GetProfilePicThumb, ask<TResponseGetProfilePicThumb>},
-        {Th_GetBatteryLevel, valueOf<TResponseBattery>},
-        {Th_GetMyNumber, valueOf<TResponseMyNumber>},
-        {Th_GetQrCodeForm, showQrCode},
-        {Th_GetQrCodeWEB, showQrCode},
-        {Th_GetAllContacts,
-         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
-             const TRetornoAllContacts contacts(result);
-             if (w.FOwner && w.FOwner->OnGetAllContactList)
-                 w.FOwner->OnGetAllContactList(contacts);
-         }},
-        {Th_GetGroupInviteLink,
-         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
-             if (w.FOwner && w.FOwner->OnGetInviteGroup)
-                 w.FOwner->OnGetInviteGroup(result);
-         }},
-        // The chat lists: the full one stays with the window, the unread ones only for the call.
-        {Th_GetAllChats,
-         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
-             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
-             w.FChatList.reset();
-             w.FChatList = std::make_unique<TChatList>(result);
-             w.SendNotificationCenterDirect(type, w.FChatList.get());
-         }},
-        {Th_GetUnreadMessages,
-         [](TFrmConsole &w, TTypeHeader type, const QString &result, const TResponseConsoleMessage &) {
-             const auto clear = qScopeGuard([&w] { w.FgettingChats = false; });
-             TChatList chats(result);
-             w.SendNotificationCenterDirect(type, &chats);
-         }},
-    };
-
-    // Answers that change the window's state.
-    static const std::initializer_list<TRow> states = {
-        {Th_OnChangeConnect,
-         [](TFrmConsole &w, TTypeHeader, const QString &result, const TResponseConsoleMessage &) {
-             bool connected = false;
-             {
-                 const TOnChangeConnect change(result);
-                 connected = change.result();
-             }
-             if (connected)
-                 return;
-             w.DisarmWatchdog();
-             w.FTimerConnect->stop();
-             w.FTimerMonitoring->stop();
-             w.ResetEvents();
-             if (w.OnNotificationCenter)
-                 w.OnNotificationCenter(Th_ForceDisconnect, QString(), nullptr);
-         }},
-    };
-
-    for (const auto *table : {&results, &states}) {
-        const auto found =
-            std::find_if(table->begin(), table->end(), [type](const TRow &row) { return row.Type == type; });
-        if (found != table->end()) {
-            found->Handle(*this, type, result, PResponse);
-            return;
-        }
-    }
+    const TAnswerRow *row = AnswerFor(type);
+    if (!row)
+        return;
+    TFrmConsoleOwner *owner = FOwner.data();
+    std::optional<TFrmConsoleOwner::TDelivery> delivering;
+    if (owner)
+        delivering.emplace(*owner);
+    row->Handle(*this, owner, result, PResponse);
 }
 
 void TFrmConsole::ProcessQrCode(const TQrCodeClass &PQrCode)

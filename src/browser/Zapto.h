@@ -44,11 +44,12 @@ class TZaptoWorkers;
 // number normaliser); while the application terminates or no console window exists, every
 // command does nothing.
 //
-// Events are called only when assigned; records passed to them are valid only during the call.
+// Events are called only when assigned; records passed by reference are valid only during the call,
+// those passed as shared pointers (the unread chats, a person's message) may be kept.
 //
 //   TZapto zapto(mainWindow);                          // needs GlobalCEFApp()->StartMainProcess()
 //   zapto.Config()->SetAutoDelay(0);
-//   zapto.OnGetUnReadMessages = [](const TChatList &chats) { ... };
+//   zapto.OnGetUnReadMessages = [](const TChatListPtr &chats) { ... };
 //   if (!zapto.Auth(false)) { zapto.SetFormQrCodeType(Ft_Http); zapto.FormQrCodeStart(true); }
 //   ...
 //   zapto.ShutDown(true);                              // on closing the main window
@@ -105,7 +106,8 @@ public:
     // Command workers started and not yet ended.
     int RunningCommands() const;
 
-    // --- Commands run by a worker thread (after a random delay where Config()->AutoDelay() > 0)
+    // --- Commands that first wait a random part of Config()->AutoDelay() on a worker thread (queued
+    // for the event loop, no thread, when it is 0); the page script runs on the main thread
     void Send(const QString &PNumberPhone, const QString &PMessage, const QString &PEtapa) override;
     void SendFile(const QString &PNumberPhone, const QString &PFileName, const QString &PMessage) override;
     void SendBase64(const QString &vBase64, const QString &vNum, const QString &vFileName,
@@ -117,7 +119,7 @@ public:
     void createGroup(const QString &PGroupName, const QString &PParticipantNumber);
     void CheckDelivered();
     void GetUnReadMessages();
-    // --- Commands run by a worker thread without delay
+    // --- Commands queued for the event loop in call order, without delay or thread
     void CheckIsValidNumber(const QString &PNumberPhone);
     void NewCheckIsValidNumber(const QString &PNumberPhone);
     void GroupAddParticipant(const QString &PIDGroup, const QString &PNumber);
@@ -172,26 +174,19 @@ public:
     void ShutDown(bool PWarning);
 
     // --- Entry points for the driver's other pieces
-    // Maps each console result and state change to Status and events (see ZaptoDispatcher.cpp).
+    // Maps each state change the console reports to Status and events (see ZaptoDispatcher.cpp);
+    // answers carrying a record go to their own events without passing here.
     void Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *PReturnClass);
     // Relays an internal error to OnErroAndWarning.
     void Int_OnErroInterno(QObject *Sender, const QString &PError, const QString &PInfoAdc);
 
-    // --- Events (OnGetQrCode, OnAfterZaptoJS, OnGetAllContactList and OnGetInviteGroup are
-    // inherited from TFrmConsoleOwner)
-    std::function<void(const TRetornoAllGroups &AllGroups)> OnGetAllGroupList;
-    std::function<void(const TRetornoAllGroupAdmins &AllGroups)> OnGetAllGroupAdmins;
+    // --- Events (OnGetQrCode, OnAfterZaptoJS and the events of answers carrying a record, such as
+    // OnGetUnReadMessages, are inherited from TFrmConsoleOwner)
     std::function<void(QObject *Sender)> OnAfterInitialize;
-    std::function<void(const TChatList &Chats)> OnGetChatList;
-    std::function<void(const TChatList &Chats)> OnGetUnReadMessages;
-    std::function<void(const TClassAllGroupContacts &Contacts)> OnGetAllGroupContacts;
     std::function<void(QObject *Sender)> OnGetStatus;
     std::function<void(QObject *Sender)> OnGetBatteryLevel;
-    std::function<void(QObject *Sender, bool Connected)> OnIsConnected;
     // Assigning it also switches the console window's battery polling on or off.
     TZaptoEvent<void(QObject *Sender)> OnLowBattery;
-    std::function<void(QObject *Sender, const QString &Number, bool IsValid)> OnGetCheckIsValidNumber;
-    std::function<void(QObject *Sender, const QString &Base64)> OnGetProfilePicThumb;
     std::function<void(QObject *Sender)> OnGetMyNumber;
     std::function<void(QObject *Sender)> OnUpdateJS;
     std::function<void(QObject *Sender)> OnConnected;
@@ -199,11 +194,6 @@ public:
     std::function<void(QObject *Sender)> OnDisconnectedBrute;
     TOnErroInternal OnErroAndWarning;
     std::function<void(const TResponseCheckDelivered &Result)> OnCheckDelivered;
-    std::function<void(const TResponseStatusMessage &Result)> OnGetStatusMessage;
-    std::function<void(const TGetMeClass &vMe)> OnGetMe;
-    std::function<void(const TReturnCheckNumber &vCheckNumber)> OnNewGetNumber;
-    // The account wrote in a chat without this driver: a person of the company took over there.
-    std::function<void(const TMessagesClass &Message)> OnHumanMessage;
     // The page stopped working and is being reloaded; Cause is one line for the log. Status is
     // Zapto_Initializing until the script runs again (OnAfterInitialize).
     std::function<void(QObject *Sender, const QString &Cause)> OnPageReload;
@@ -226,6 +216,10 @@ private:
     void RunForNumber(const QString &PNumber,
                       std::function<void(TFrmConsole &Console, const QString &Number)> PStep);
 
+    // The answers that change this component's state, with what follows from each: the row for
+    // PTypeHeader, or null (ZaptoDispatcher.cpp).
+    struct TStateRow;
+    static const TStateRow *StateFor(TTypeHeader PTypeHeader);
     void SetAuth(bool Value);
     // Sets Status and fires OnGetStatus.
     void ChangeStatus(TStatusType Value);
@@ -253,5 +247,4 @@ private:
     int FBatteryLevel = -1;
     QString FMyNumber;
     bool FDestruido = false;
-    int FDispatchDepth = 0;
 };

@@ -1,20 +1,14 @@
-// The dispatcher: each console result or state change becomes a status change and an event.
+// The dispatcher: each state change the console reports becomes a status change and an event.
 
 #include "browser/Zapto.h"
 
 #include "browser/FrmConsole.h"
 #include "browser/FrmQRCode.h"
 #include "browser/ZaptoConfig.h"
-#include "services/PakumoError.h"
-#include "whatsapp/ChatList.h"
-#include "whatsapp/ContactListRecords.h"
-#include "whatsapp/MessageRecords.h"
 #include "whatsapp/QrCodeRecords.h"
-#include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoAdjusteNumber.h"
 #include "whatsapp/ZaptoUtils.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,33 +20,6 @@ namespace {
 
 constexpr int kInitializingWaitMs = 40;
 constexpr int kDisconnectRetryMs = 10;
-
-template <class Record> const Record *recordOf(TZaptoObject *PReturnClass)
-{
-    return dynamic_cast<const Record *>(PReturnClass);
-}
-
-// Calls the event with the record when the event is set and the record has the right type.
-template <class Event, class Record> void deliver(const Event &PEvent, const Record *PRecord)
-{
-    if (PEvent && PRecord)
-        PEvent(*PRecord);
-}
-
-// The chat lists are the robot's input: a missing record is an error, not an empty list.
-const TChatList &chatListOf(TZaptoObject *PReturnClass)
-{
-    const TChatList *chats = recordOf<TChatList>(PReturnClass);
-    if (!chats)
-        throw EPakumoError(TZaptoText::Text(Tx_UnidentifiedError) + u" in Int_OnNotificationCenter"_s);
-    return *chats;
-}
-
-// A result row's handler: the record of PReturnClass to the event Event of the component.
-template <class Record, auto Event> void deliverTo(TZapto &PZapto, TZaptoObject *PReturnClass)
-{
-    deliver(PZapto.*Event, recordOf<Record>(PReturnClass));
-}
 
 template <class Row> const Row *rowFor(const std::initializer_list<Row> &PTable, TTypeHeader PTypeHeader)
 {
@@ -80,56 +47,14 @@ constexpr std::initializer_list<TStatusRow> kStatusRows = {
 
 } // namespace
 
-void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue,
-                                      TZaptoObject *PReturnClass)
+struct TZapto::TStateRow
 {
-    ++FDispatchDepth;
-    const auto leave = qScopeGuard([this] { --FDispatchDepth; });
+    TTypeHeader Type;
+    void (*Apply)(TZapto &, const QString &);
+};
 
-    // Result records handed to their event, one row per answer.
-    struct TResultRow
-    {
-        TTypeHeader Type;
-        void (*Deliver)(TZapto &, TZaptoObject *);
-    };
-    static const std::initializer_list<TResultRow> results = {
-        {Th_GetAllChats, [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetChatList, &chatListOf(r)); }},
-        {Th_GetUnreadMessages,
-         [](TZapto &z, TZaptoObject *r) { deliver(z.OnGetUnReadMessages, &chatListOf(r)); }},
-        {Th_getAllGroups, deliverTo<TRetornoAllGroups, &TZapto::OnGetAllGroupList>},
-        {Th_getAllGroupAdmins, deliverTo<TRetornoAllGroupAdmins, &TZapto::OnGetAllGroupAdmins>},
-        {Th_GetAllGroupContacts, deliverTo<TClassAllGroupContacts, &TZapto::OnGetAllGroupContacts>},
-        {Th_GetStatusMessage, deliverTo<TResponseStatusMessage, &TZapto::OnGetStatusMessage>},
-        {Th_GetMe, deliverTo<TGetMeClass, &TZapto::OnGetMe>},
-        {Th_OnHumanMessage, deliverTo<TMessagesClass, &TZapto::OnHumanMessage>},
-        {Th_NewCheckIsValidNumber, deliverTo<TReturnCheckNumber, &TZapto::OnNewGetNumber>},
-        // These three answer a question the console asked: nothing without it.
-        {Th_GetCheckIsValidNumber,
-         [](TZapto &z, TZaptoObject *r) {
-             const auto *check = recordOf<TResponseCheckIsValidNumber>(r);
-             if (z.FConsole && z.OnGetCheckIsValidNumber && check)
-                 z.OnGetCheckIsValidNumber(&z, check->number(), check->result());
-         }},
-        {Th_GetProfilePicThumb,
-         [](TZapto &z, TZaptoObject *r) {
-             const auto *picture = recordOf<TResponseGetProfilePicThumb>(r);
-             if (z.FConsole && z.OnGetProfilePicThumb && picture)
-                 z.OnGetProfilePicThumb(&z, picture->Base64());
-         }},
-        {Th_GetCheckIsConnected,
-         [](TZapto &z, TZaptoObject *r) {
-             const auto *check = recordOf<TResponseCheckIsConnected>(r);
-             if (z.FConsole && z.OnIsConnected && check)
-                 z.OnIsConnected(&z, check->result());
-         }},
-    };
-
-    // Answers that change the component's state, with what follows from it.
-    struct TStateRow
-    {
-        TTypeHeader Type;
-        void (*Apply)(TZapto &, const QString &);
-    };
+const TZapto::TStateRow *TZapto::StateFor(TTypeHeader PTypeHeader)
+{
     static const std::initializer_list<TStateRow> states = {
         {Th_AlterConfig,
          [](TZapto &z, const QString &) {
@@ -202,12 +127,16 @@ void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PV
              z.LimparQrCodeInterno();
          }},
     };
+    return rowFor(states, PTypeHeader);
+}
+
+void TZapto::Int_OnNotificationCenter(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *)
+{
+    const TDelivery delivering(*this);
 
     if (const TStatusRow *row = rowFor(kStatusRows, PTypeHeader))
         ChangeStatus(row->Status);
-    else if (const TResultRow *row = rowFor(results, PTypeHeader))
-        row->Deliver(*this, PReturnClass);
-    else if (const TStateRow *row = rowFor(states, PTypeHeader))
+    else if (const TStateRow *row = StateFor(PTypeHeader))
         row->Apply(*this, PValue);
 }
 
@@ -264,7 +193,7 @@ void TZapto::DisconnectLater()
     // The console window is routing the line that asked for this: closing it now would free it
     // under its own feet. Disconnect once no dispatch is under way.
     QTimer::singleShot(kDisconnectRetryMs, this, [this] {
-        if (FDispatchDepth > 0) {
+        if (Delivering()) {
             DisconnectLater();
             return;
         }

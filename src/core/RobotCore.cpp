@@ -17,7 +17,6 @@
 #include "whatsapp/MessageRecords.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 
 #include <exception>
 
@@ -265,37 +264,26 @@ void TRobotCore::ErpVoltou()
     });
 }
 
-void TRobotCore::TomarChatList(const TChatList &chats)
+void TRobotCore::TomarChatList(TChatListPtr chats)
 {
-    // The driver frees the list when its event returns.
-    QJsonObject copia = chats.ToJsonObject();
-    Executar([this, copia = std::move(copia)] {
+    Executar([this, chats = std::move(chats)] {
         if (!FGestor || !FFila)
             return;
-        FFila->Enqueue([this, copia] {
-            if (!FGestor)
-                return;
-            TChatList lista;
-            TJsonErrors ignorados;
-            lista.FromJsonObject(copia, ignorados);
-            FGestor->AdministrarChatList(*FEnvio, lista);
+        FFila->Enqueue([this, chats] {
+            if (FGestor)
+                FGestor->AdministrarChatList(*FEnvio, chats);
         });
     });
 }
 
-void TRobotCore::TomarMensagemHumana(const TMessagesClass &mensagem)
+void TRobotCore::TomarMensagemHumana(TMessagePtr mensagem)
 {
-    QJsonObject copia = mensagem.ToJsonObject();
-    Executar([this, copia = std::move(copia)] {
+    Executar([this, mensagem = std::move(mensagem)] {
         if (!FGestor || !FFila)
             return;
-        FFila->Enqueue([this, copia] {
-            if (!FGestor)
-                return;
-            TMessagesClass registro;
-            TJsonErrors ignorados;
-            registro.FromJsonObject(copia, ignorados);
-            FGestor->AtendimentoHumano(registro);
+        FFila->Enqueue([this, mensagem] {
+            if (FGestor)
+                FGestor->AtendimentoHumano(*mensagem);
         });
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "whatsapp/ChatList.h"
 #include "whatsapp/ZaptoTypes.h"
 
 #include <QByteArray>
@@ -70,10 +71,10 @@ public:
     // data module's start-up failed, the operator is told why and nothing starts; while the ERP is
     // waited for, the service starts by itself once it answers.
     void IniciarServico();
-    // The driver's unread chats; the list is copied before the call returns.
-    void TomarChatList(const TChatList &chats);
-    // A message a person of the company wrote from the account; copied.
-    void TomarMensagemHumana(const TMessagesClass &mensagem);
+    // The driver's unread chats, kept (read-only) until the manager has taken them.
+    void TomarChatList(TChatListPtr chats);
+    // A message a person of the company wrote from the account, kept (read-only) likewise.
+    void TomarMensagemHumana(TMessagePtr mensagem);
     // Stores a picture with the data module's operation; feito gets an empty text or the error, on
     // the caller's thread.
     void RegistrarImagem(void (TBotDAO::*registrar)(const QByteArray &), const QByteArray &imagem,

@@ -54,7 +54,8 @@ class TBotDAO final
 {
 public:
     explicit TBotDAO(TBotDAOOptions options = {});
-    // Writes the company CNPJ back to ERP.INI.
+    // Writes the company CNPJ back to ERP.INI when the file was read (never creates it; not when
+    // read-only).
     ~TBotDAO();
     TBotDAO(const TBotDAO &) = delete;
     TBotDAO &operator=(const TBotDAO &) = delete;
@@ -128,7 +129,8 @@ public:
     TDAOQuery Qatualizador{con};
     TDAOQuery qconversas{con}; // its own, so that a write between two steps disturbs no other query
 
-    // Distance Matrix reply: the whole answer, its elements, and one distance per element.
+    // The shape of a Distance Matrix reply (answer, elements, distances); nothing fills them any more,
+    // geo reads the reply itself.
     TMemTable cdsroteirizacao;
     TMemTable cdsitemsroteirizacao;
     TMemTable cdsdistancias;

@@ -41,17 +41,14 @@ TEnderecoEscolhido configuracoordenadas(const QString &origem_destino, int indic
 // circumference.
 double calcDistancia(double LatIni, double LonIni, double LatFim, double LonFim);
 
-// Driving distance in km from the Google Distance Matrix service between two points written
-// "latitude,longitude" with "." decimals. 0 when Google reports a status other than OK or no
-// distance for the pair. Raises EPakumoError with "Atenção ocorreu uma falha ao calcular a
-// distância pelo Google. Codigo: " + the reply body for an HTTP error status, and for any other
-// failure (no connection, time-out, a reply that is not JSON).
-double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave);
-
-// The reading of a Google reply: the distance in km, or raises as calcDistanciaGoogle does.
+// The reading of a Google Distance Matrix reply: the driving distance in km, 0 when Google reports a
+// status other than OK or no distance for the pair. Raises EPakumoError with "Atenção ocorreu uma
+// falha ao calcular a distância pelo Google. Codigo: " + the reply body for an HTTP error status, and
+// for any other failure (no connection, time-out, a reply that is not JSON).
 using TLeituraDistancia = std::function<double()>;
 
-// The same request without waiting: done gets the reply's reading from the event loop, never inside
-// this call, and never once context is destroyed.
+// The robot's calcDistanciaGoogle, without waiting: asks Google for the driving distance between two
+// points written "latitude,longitude" with "." decimals. done gets the reply's reading from the event
+// loop, never inside this call, and never once context is destroyed.
 void calcDistanciaGoogleAsync(const QString &origem, const QString &destino, const QString &google_chave,
                               QObject *context, std::function<void(const TLeituraDistancia &km)> done);

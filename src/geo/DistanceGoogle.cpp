@@ -92,11 +92,6 @@ double distanceKm(const THttpReply &reply)
 
 } // namespace
 
-double calcDistanciaGoogle(const QString &origem, const QString &destino, const QString &google_chave)
-{
-    return distanceKm(httpExchange(distanceRequest(origem, destino, google_chave)));
-}
-
 void calcDistanciaGoogleAsync(const QString &origem, const QString &destino, const QString &google_chave,
                               QObject *context, std::function<void(const TLeituraDistancia &km)> done)
 {

@@ -6,6 +6,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -139,7 +140,11 @@ bool TryStrToDateTime(const QString &text, QDateTime &value)
     return TryStrToDateTime(text, value, FormatSettings());
 }
 
-bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettings &settings)
+namespace {
+
+// The date at pos: two or three numbers in the short date format's order, the year left out or
+// written with two digits read near the current year; pos ends after it.
+std::optional<QDate> ReadDate(QStringView text, qsizetype &pos, const TFormatSettings &settings)
 {
     // Order of day, month and year as in the short date format.
     const QString order = settings.ShortDateFormat.toUpper();
@@ -147,8 +152,6 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
     QList<QPair<qsizetype, QChar>> parts{{d < 0 ? 0 : d, u'D'}, {m < 0 ? 1 : m, u'M'}, {y < 0 ? 2 : y, u'Y'}};
     std::sort(parts.begin(), parts.end());
 
-    qsizetype pos = 0;
-    SkipBlanks(text, pos);
     int numbers[3] = {0, 0, 0};
     int yearDigits = 0;
     int count = 0;
@@ -160,7 +163,7 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
         }
         int digits = 0;
         if (!ReadNumber(text, pos, 4, numbers[count], digits))
-            return false;
+            return std::nullopt;
         if (parts[count].second == u'Y')
             yearDigits = digits;
     }
@@ -171,7 +174,7 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
         if (count == 2 && parts[k].second == u'Y')
             continue;
         if (filled >= count)
-            return false;
+            return std::nullopt;
         const int number = numbers[filled++];
         if (parts[k].second == u'D')
             day = number;
@@ -181,7 +184,7 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
             year = number;
     }
     if (count < 2)
-        return false;
+        return std::nullopt;
     if (count == 3 && yearDigits <= 2) {
         // Two-digit years fall within 50 years of the current year.
         const int base = QDate::currentDate().year() - 50;
@@ -191,37 +194,58 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
     }
     const QDate date(year, month, day);
     if (!date.isValid())
-        return false;
+        return std::nullopt;
+    return date;
+}
 
+// The time at pos: hours and minutes, optionally seconds and milliseconds; pos ends after it.
+std::optional<QTime> ReadTime(QStringView text, qsizetype &pos, const TFormatSettings &settings)
+{
+    int hour = 0, minute = 0, second = 0, msec = 0, digits = 0;
+    if (!ReadNumber(text, pos, 2, hour, digits))
+        return std::nullopt;
+    if (pos >= text.size() || text[pos] != settings.TimeSeparator)
+        return std::nullopt;
+    ++pos;
+    if (!ReadNumber(text, pos, 2, minute, digits))
+        return std::nullopt;
+    if (pos < text.size() && text[pos] == settings.TimeSeparator) {
+        ++pos;
+        if (!ReadNumber(text, pos, 2, second, digits))
+            return std::nullopt;
+        if (pos < text.size() && (text[pos] == u'.' || text[pos] == settings.DecimalSeparator)) {
+            ++pos;
+            if (!ReadNumber(text, pos, 3, msec, digits))
+                return std::nullopt;
+        }
+    }
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettings &settings)
+{
+    qsizetype pos = 0;
+    SkipBlanks(text, pos);
+    const std::optional<QDate> date = ReadDate(text, pos, settings);
+    if (!date)
+        return false;
     QTime time(0, 0);
     SkipBlanks(text, pos);
     if (pos < text.size()) {
-        int hour = 0, minute = 0, second = 0, msec = 0, digits = 0;
-        if (!ReadNumber(text, pos, 2, hour, digits))
+        const std::optional<QTime> read = ReadTime(text, pos, settings);
+        if (!read)
             return false;
-        if (pos >= text.size() || text[pos] != settings.TimeSeparator)
-            return false;
-        ++pos;
-        if (!ReadNumber(text, pos, 2, minute, digits))
-            return false;
-        if (pos < text.size() && text[pos] == settings.TimeSeparator) {
-            ++pos;
-            if (!ReadNumber(text, pos, 2, second, digits))
-                return false;
-            if (pos < text.size() && (text[pos] == u'.' || text[pos] == settings.DecimalSeparator)) {
-                ++pos;
-                if (!ReadNumber(text, pos, 3, msec, digits))
-                    return false;
-            }
-        }
-        time = QTime(hour, minute, second, msec);
-        if (!time.isValid())
-            return false;
+        time = *read;
         SkipBlanks(text, pos);
         if (pos != text.size())
             return false;
     }
-    value = QDateTime(date, time);
+    value = QDateTime(*date, time);
     return true;
 }
 

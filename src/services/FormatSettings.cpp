@@ -98,11 +98,21 @@ QStringList Sections(const QString &format)
     return SplitQuoted(format, u';');
 }
 
-QString FormatSection(const QString &section, double value, bool withSign, const TFormatSettings &settings)
+// What a section's picture asks for: placeholders before and after the point, mandatory digits
+// on either side, and whether the integer digits are grouped.
+struct TPicture
 {
-    // Read the picture: placeholders before and after the point, grouping, mandatory digits.
-    int integerPlaces = 0, minInteger = 0, decimalPlaces = 0, minDecimals = 0;
-    bool grouping = false, seenPoint = false, seenZero = false;
+    int IntegerPlaces = 0;
+    int MinInteger = 0;
+    int DecimalPlaces = 0;
+    int MinDecimals = 0;
+    bool Grouping = false;
+};
+
+TPicture ReadPicture(const QString &section)
+{
+    TPicture picture;
+    bool seenPoint = false, seenZero = false;
     QChar quote;
     for (const QChar ch : section) {
         if (!quote.isNull()) {
@@ -114,28 +124,35 @@ QString FormatSection(const QString &section, double value, bool withSign, const
             quote = ch;
         } else if (ch == u'0' || ch == u'#') {
             if (seenPoint) {
-                ++decimalPlaces;
+                ++picture.DecimalPlaces;
                 if (ch == u'0')
-                    minDecimals = decimalPlaces;
+                    picture.MinDecimals = picture.DecimalPlaces;
             } else {
-                ++integerPlaces;
+                ++picture.IntegerPlaces;
                 seenZero = seenZero || ch == u'0';
                 if (seenZero)
-                    ++minInteger;
+                    ++picture.MinInteger;
             }
         } else if (ch == u',' && !seenPoint) {
-            grouping = true;
+            picture.Grouping = true;
         } else if (ch == u'.') {
             seenPoint = true;
         }
     }
+    return picture;
+}
 
+QString FormatSection(const QString &section, double value, bool withSign, const TFormatSettings &settings)
+{
+    const TPicture picture = ReadPicture(section);
+    const int integerPlaces = picture.IntegerPlaces, decimalPlaces = picture.DecimalPlaces;
+    const bool grouping = picture.Grouping;
     const Decimal number = Round(ToDecimal(value), decimalPlaces);
     QByteArray integer, fraction;
     Split(number, decimalPlaces, integer, fraction);
-    while (integer.size() < minInteger)
+    while (integer.size() < picture.MinInteger)
         integer.prepend('0');
-    while (fraction.size() > minDecimals && fraction.endsWith('0'))
+    while (fraction.size() > picture.MinDecimals && fraction.endsWith('0'))
         fraction.chop(1);
 
     QString out;
@@ -143,9 +160,8 @@ QString FormatSection(const QString &section, double value, bool withSign, const
         out.append(u'-');
     const int digits = static_cast<int>(integer.size());
     int placeholder = 0, decimalIndex = 0;
-    bool pointWritten = false;
-    seenPoint = false;
-    quote = QChar();
+    bool pointWritten = false, seenPoint = false;
+    QChar quote;
     auto writeDigit = [&](int index) {
         out.append(QLatin1Char(integer[index]));
         const int fromRight = digits - 1 - index;

@@ -3,6 +3,8 @@
 #include "whatsapp/ClassPadrao.h"
 #include "whatsapp/ContactRecords.h"
 
+#include <memory>
+
 class TChatClass;
 
 // Preview of a media attachment.
@@ -124,3 +126,6 @@ public:
     PAKUMO_MEMBER(QString, quotedMsgObj);
     PAKUMO_MEMBER_RECORD(TMediaDataClass, mediaData);
 };
+
+// A message handed on as it is, read-only and shared (for one of a chat list, it keeps the list alive).
+using TMessagePtr = std::shared_ptr<const TMessagesClass>;

@@ -100,8 +100,7 @@ enum TLanguageZapto : int
     TL_Farsi
 };
 
-// Root of every result record handed through the driver's notifications; receivers
-// dynamic_cast to the record they expect.
+// Root of every result record of the driver; each record reaches its own typed event.
 class TZaptoObject
 {
 public:
@@ -113,7 +112,7 @@ protected:
     TZaptoObject &operator=(const TZaptoObject &) = default;
 };
 
-// PReturnClass is owned by the caller and only valid during the call.
+// A state change or a value; records have typed events of their own, so PReturnClass is null.
 using TNotificationCenter =
     std::function<void(TTypeHeader PTypeHeader, const QString &PValue, TZaptoObject *PReturnClass)>;
 

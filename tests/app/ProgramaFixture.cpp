@@ -1,6 +1,7 @@
 #include "ProgramaFixture.h"
 
 #include "support/ErpProgramFolder.h"
+#include "support/RunInPage.h"
 #include "support/WaitUntil.h"
 
 #include "services/funcoes.h"
@@ -104,16 +105,9 @@ bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
 QVariant ProgramaTest::naPagina(const QString &script)
 {
     TFrmConsole *console = zapto().Console();
-    if (!console || !console->Browser() || !console->Browser()->Page())
+    if (!console || !console->Browser())
         return {};
-    QVariant valor;
-    bool pronto = false;
-    console->Browser()->Page()->runJavaScript(script, [&](const QVariant &resultado) {
-        valor = resultado;
-        pronto = true;
-    });
-    aguarda([&] { return pronto; });
-    return valor;
+    return pakumo::test::runInPage(console->Browser()->Page(), script, kWaitMs);
 }
 
 QJsonArray ProgramaTest::listaDaPagina(const QString &chamada)

@@ -63,7 +63,7 @@ TEST(AtendimentoHumanoManager, TheChatIsLeftAloneAndItsPlaceGoesToTheNextContact
     gestor.OnAtendimentoHumano = [&](const QString &id, const QString &nome) { avisos << id + u' ' + nome; };
     RecordingSender driver;
     const auto chega = [&](const QString &de, double t, const QString &texto) {
-        gestor.AdministrarChatList(driver, TChatList(lista(de, t, texto)));
+        gestor.AdministrarChatList(driver, std::make_shared<const TChatList>(lista(de, t, texto)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return gestor.Fila().IsIdle(); }, 5000));
     };
 

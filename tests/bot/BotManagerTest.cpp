@@ -116,7 +116,7 @@ protected:
     // Hands a list over as the driver does: it is freed as soon as the call returns.
     void deliver(const QJsonArray &chats)
     {
-        const TChatList list(chatListText(chats));
+        const auto list = std::make_shared<const TChatList>(chatListText(chats));
         manager.AdministrarChatList(sender, list);
     }
 
@@ -182,7 +182,7 @@ TEST_F(BotManagerTest, OnlyTheFirstMessageOfAContactChatCounts)
         };
         RecordingSender driver;
         {
-            const TChatList list(chatListText(c.chats));
+            const auto list = std::make_shared<const TChatList>(chatListText(c.chats));
             fresh.AdministrarChatList(driver, list);
         }
         ASSERT_TRUE(QTest::qWaitFor([&fresh] { return fresh.Fila().IsIdle(); }, 5000));
@@ -282,7 +282,7 @@ TEST_F(BotManagerTest, ExactPassPhraseIsServedBeyondTheLimit)
         full.TempoInatividade = 60000;
         RecordingSender driver;
         for (const auto &[id, body] : {std::pair{contact(1), u"Oi"_s}, std::pair{contact(2), c.body}}) {
-            const TChatList list(chatListText({contactChat({id, 10, body})}));
+            const auto list = std::make_shared<const TChatList>(chatListText({contactChat({id, 10, body})}));
             full.AdministrarChatList(driver, list);
         }
         ASSERT_TRUE(QTest::qWaitFor([&full] { return full.Fila().IsIdle(); }, 5000));

@@ -132,7 +132,7 @@ void DialogoTest::entrega(const QString &corpo, const QString &id)
         mensagem.insert(u"phone"_s, fone);
     const QJsonObject conversa{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
-    const TChatList lista(QString::fromUtf8(
+    const auto lista = std::make_shared<const TChatList>(QString::fromUtf8(
         QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{conversa}}}).toJson(QJsonDocument::Compact)));
 
     gestor->AdministrarChatList(driver, lista);

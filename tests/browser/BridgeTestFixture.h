@@ -97,7 +97,7 @@ public:
 
     bool ActLikeFacade = true;
     std::vector<TSeenNotification> Seen;
-    // Sees every notification with its record, during the call.
+    // Sees every notification with its value, during the call.
     std::function<void(TTypeHeader, const QString &, TZaptoObject *)> OnRecord;
 
 private:
@@ -131,6 +131,18 @@ protected:
         owner->OnAfterZaptoJS = nullptr;
         owner->OnGetAllContactList = nullptr;
         owner->OnGetInviteGroup = nullptr;
+        owner->OnGetChatList = nullptr;
+        owner->OnGetUnReadMessages = nullptr;
+        owner->OnGetAllGroupList = nullptr;
+        owner->OnGetAllGroupAdmins = nullptr;
+        owner->OnGetAllGroupContacts = nullptr;
+        owner->OnGetStatusMessage = nullptr;
+        owner->OnGetMe = nullptr;
+        owner->OnNewGetNumber = nullptr;
+        owner->OnHumanMessage = nullptr;
+        owner->OnIsConnected = nullptr;
+        owner->OnGetCheckIsValidNumber = nullptr;
+        owner->OnGetProfilePicThumb = nullptr;
         if (console) {
             console->OnErrorInternal = nullptr;
             if (console->Browser()->Page())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RunInPage.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,10 +37,7 @@ inline bool waitFor(const std::function<bool()> &cond, int limitMs = 20000)
 // Evaluates a script in the page's own world and waits for its value.
 inline QVariant evalJs(QWebEnginePage *page, const QString &script)
 {
-    auto value = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [value](const QVariant &result) { *value = result; });
-    waitFor([&] { return value->has_value(); });
-    return value->value_or(QVariant());
+    return pakumo::test::runInPage(page, script, 20000);
 }
 
 // A JSON value the page holds (through JSON.stringify).

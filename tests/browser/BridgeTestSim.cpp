@@ -55,11 +55,7 @@ TEST_F(BridgeSimTest, LoginLoadsTheScriptAndTheMonitorDeliversUnreadMessages)
         QString chat, sender, pushname, body;
     };
     std::vector<SeenMessage> messages;
-    owner->OnRecord = [&](TTypeHeader type, const QString &, TZaptoObject *record) {
-        if (type != Th_GetUnreadMessages)
-            return;
-        const auto *chats = dynamic_cast<const TChatList *>(record);
-        ASSERT_NE(chats, nullptr);
+    owner->OnGetUnReadMessages = [&](const TChatListPtr &chats) {
         for (const auto &chat : chats->result())
             for (const auto &message : chat->messages()) {
                 const TSenderClass *sender = message->sender();

@@ -2,6 +2,7 @@
 
 #include "whatsapp/ChatList.h"
 #include "whatsapp/ContactListRecords.h"
+#include "whatsapp/MessageRecords.h"
 #include "whatsapp/ResponseRecords.h"
 #include "whatsapp/ZaptoLog.h"
 
@@ -25,47 +26,59 @@ struct RouteCase
     QString summary;
 };
 
-QString summaryOf(TTypeHeader type, const QString &value, TZaptoObject *record)
+using TSeenAnswer = std::pair<TTypeHeader, QString>;
+
+// Installs a handler on each typed event of the owner and on its notifications: what reaches the
+// owner lands in PSeen as the answer's type and a summary of the record or value.
+void watchAnswers(TTestOwner &POwner, std::vector<TSeenAnswer> &PSeen)
 {
-    switch (type) {
-    case Th_GetAllChats:
-    case Th_GetUnreadMessages: {
+    const auto chatIds = [](const TChatList &chats) {
         QStringList ids;
-        for (const auto &chat : dynamic_cast<TChatList &>(*record).result())
+        for (const auto &chat : chats.result())
             ids << chat->id();
         return ids.join(u',');
-    }
-    case Th_getAllGroups:
-        return dynamic_cast<TRetornoAllGroups &>(*record).Numbers().join(u',');
-    case Th_getAllGroupAdmins:
-        return dynamic_cast<TRetornoAllGroupAdmins &>(*record).Numbers().join(u',');
-    case Th_GetAllGroupContacts:
-        return dynamic_cast<TClassAllGroupContacts &>(*record).result();
-    case Th_GetStatusMessage: {
-        const auto &status = dynamic_cast<TResponseStatusMessage &>(*record);
-        return status.id() + u'=' + status.status();
-    }
-    case Th_GetMe:
-        return dynamic_cast<TGetMeClass &>(*record).pushname();
-    case Th_NewCheckIsValidNumber: {
-        const auto &check = dynamic_cast<TReturnCheckNumber &>(*record);
-        return check.id() + (check.valid() ? u"=valid"_s : u"=invalid"_s);
-    }
-    case Th_GetCheckIsValidNumber: {
-        const auto &check = dynamic_cast<TResponseCheckIsValidNumber &>(*record);
-        return check.number() + (check.result() ? u"=valid"_s : u"=invalid"_s);
-    }
-    case Th_GetCheckIsConnected:
-        return dynamic_cast<TResponseCheckIsConnected &>(*record).result() ? u"connected"_s : u"offline"_s;
-    case Th_GetProfilePicThumb:
-        return dynamic_cast<TResponseGetProfilePicThumb &>(*record).Base64();
-    case Th_OnHumanMessage: {
-        const auto &message = dynamic_cast<TMessagesClass &>(*record);
-        return message.to() + u'=' + message.body();
-    }
-    default:
-        return record ? u"unexpected record"_s : value;
-    }
+    };
+    POwner.OnGetChatList = [&PSeen, chatIds](const TChatList &chats) {
+        PSeen.emplace_back(Th_GetAllChats, chatIds(chats));
+    };
+    POwner.OnGetUnReadMessages = [&PSeen, chatIds](const TChatListPtr &chats) {
+        PSeen.emplace_back(Th_GetUnreadMessages, chatIds(*chats));
+    };
+    POwner.OnGetAllGroupList = [&PSeen](const TRetornoAllGroups &groups) {
+        PSeen.emplace_back(Th_getAllGroups, groups.Numbers().join(u','));
+    };
+    POwner.OnGetAllGroupAdmins = [&PSeen](const TRetornoAllGroupAdmins &admins) {
+        PSeen.emplace_back(Th_getAllGroupAdmins, admins.Numbers().join(u','));
+    };
+    POwner.OnGetAllGroupContacts = [&PSeen](const TClassAllGroupContacts &contacts) {
+        PSeen.emplace_back(Th_GetAllGroupContacts, contacts.result());
+    };
+    POwner.OnGetStatusMessage = [&PSeen](const TResponseStatusMessage &status) {
+        PSeen.emplace_back(Th_GetStatusMessage, status.id() + u'=' + status.status());
+    };
+    POwner.OnGetMe = [&PSeen](const TGetMeClass &me) { PSeen.emplace_back(Th_GetMe, me.pushname()); };
+    POwner.OnNewGetNumber = [&PSeen](const TReturnCheckNumber &check) {
+        PSeen.emplace_back(Th_NewCheckIsValidNumber,
+                           check.id() + (check.valid() ? u"=valid"_s : u"=invalid"_s));
+    };
+    POwner.OnGetCheckIsValidNumber = [&PSeen, &POwner](QObject *sender, const QString &number, bool valid) {
+        EXPECT_EQ(sender, &POwner);
+        PSeen.emplace_back(Th_GetCheckIsValidNumber, number + (valid ? u"=valid"_s : u"=invalid"_s));
+    };
+    POwner.OnIsConnected = [&PSeen, &POwner](QObject *sender, bool connected) {
+        EXPECT_EQ(sender, &POwner);
+        PSeen.emplace_back(Th_GetCheckIsConnected, connected ? u"connected"_s : u"offline"_s);
+    };
+    POwner.OnGetProfilePicThumb = [&PSeen, &POwner](QObject *sender, const QString &base64) {
+        EXPECT_EQ(sender, &POwner);
+        PSeen.emplace_back(Th_GetProfilePicThumb, base64);
+    };
+    POwner.OnHumanMessage = [&PSeen](const TMessagePtr &message) {
+        PSeen.emplace_back(Th_OnHumanMessage, message->to() + u'=' + message->body());
+    };
+    POwner.OnRecord = [&PSeen](TTypeHeader type, const QString &value, TZaptoObject *record) {
+        PSeen.emplace_back(type, record ? u"unexpected record"_s : value);
+    };
 }
 
 TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
@@ -104,10 +117,8 @@ TEST_F(FrmConsoleRoutingTest, EachAnswerReachesTheOwnerAsItsRecord)
     };
     login();
     owner->ActLikeFacade = false;
-    std::vector<std::pair<TTypeHeader, QString>> seen;
-    owner->OnRecord = [&](TTypeHeader type, const QString &value, TZaptoObject *record) {
-        seen.emplace_back(type, summaryOf(type, value, record));
-    };
+    std::vector<TSeenAnswer> seen;
+    watchAnswers(*owner, seen);
     for (const RouteCase &c : cases) {
         seen.clear();
         evalJs(page(),

@@ -143,26 +143,18 @@ TEST_F(ZaptoTestDispatcher, BatteryReports)
     }
 }
 
-TEST_F(ZaptoTestDispatcher, ChatListsReachTheirEventsAndAMissingListIsAnError)
+// The chat lists reach their events from the console's routing (FrmConsoleRoutingTest), typed:
+// the dispatcher neither sees them nor turns their answer's name into anything.
+TEST_F(ZaptoTestDispatcher, ChatListsDoNotPassTheDispatcher)
 {
-    const TChatList list(u"{\"result\":[{\"id\":\"5511987654321@c.us\",\"kind\":\"chat\"}]}"_s);
-    const TChatList *unread = nullptr;
-    const TChatList *all = nullptr;
-    zapto->OnGetUnReadMessages = [&](const TChatList &chats) { unread = &chats; };
-    zapto->OnGetChatList = [&](const TChatList &chats) { all = &chats; };
-
-    zapto->Int_OnNotificationCenter(Th_GetUnreadMessages, QString(), const_cast<TChatList *>(&list));
-    EXPECT_EQ(unread, &list);
-    zapto->Int_OnNotificationCenter(Th_GetAllChats, QString(), const_cast<TChatList *>(&list));
-    EXPECT_EQ(all, &list);
-
-    const QString expected = u"Erro Desconhecido in Int_OnNotificationCenter"_s;
-    for (TTypeHeader header : {Th_GetUnreadMessages, Th_GetAllChats}) {
-        EXPECT_EQ(errorText([&] { zapto->Int_OnNotificationCenter(header, QString(), nullptr); }), expected);
-        // Another record in place of the list is no list either.
-        TResultQRCodeClass other;
-        EXPECT_EQ(errorText([&] { zapto->Int_OnNotificationCenter(header, QString(), &other); }), expected);
-    }
+    int heard = 0;
+    zapto->OnGetUnReadMessages = [&](const TChatListPtr &) { ++heard; };
+    zapto->OnGetChatList = [&](const TChatList &) { ++heard; };
+    const TStatusType before = zapto->Status();
+    for (TTypeHeader header : {Th_GetUnreadMessages, Th_GetAllChats})
+        EXPECT_EQ(errorText([&] { zapto->Int_OnNotificationCenter(header, QString(), nullptr); }), QString());
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(zapto->Status(), before);
 }
 
 TEST_F(ZaptoTestDispatcher, OwnNumberIsKeptForDisplay)

@@ -121,8 +121,8 @@ TEST_F(ZaptoTestEndToEnd, AReceivedMessageArrivesAsAnUnreadChatList)
         QString from;
     };
     std::vector<Seen> seen;
-    zapto->OnGetUnReadMessages = [&](const TChatList &chats) {
-        for (const auto &chat : chats.result()) {
+    zapto->OnGetUnReadMessages = [&](const TChatListPtr &chats) {
+        for (const auto &chat : chats->result()) {
             for (const auto &message : chat->messages())
                 seen.push_back({chat->id(), message->body(), message->from()});
         }
@@ -210,8 +210,8 @@ TEST_F(ZaptoTestEndToEnd, SentTextsAndFilesArriveIntact)
 TEST_F(ZaptoTestEndToEnd, AMessageReceivedJustBeforeASendStillArrives)
 {
     std::vector<QString> bodies;
-    zapto->OnGetUnReadMessages = [&](const TChatList &chats) {
-        for (const auto &chat : chats.result()) {
+    zapto->OnGetUnReadMessages = [&](const TChatListPtr &chats) {
+        for (const auto &chat : chats->result()) {
             for (const auto &message : chat->messages())
                 bodies.push_back(message->body());
         }

@@ -3,6 +3,7 @@
 #include "ZaptoEngineFixture.h"
 
 #include "services/MessageBoxHook.h"
+#include "support/RunInPage.h"
 #include "support/WaitUntil.h"
 #include "browser/ConsoleBrowser.h"
 #include "browser/FrmConsole.h"
@@ -128,16 +129,9 @@ protected:
     QVariant runInPage(const QString &script)
     {
         TFrmConsole *console = zapto->Console();
-        if (!console || !console->Browser() || !console->Browser()->Page())
+        if (!console || !console->Browser())
             return {};
-        QVariant value;
-        bool done = false;
-        console->Browser()->Page()->runJavaScript(script, [&](const QVariant &result) {
-            value = result;
-            done = true;
-        });
-        waitUntil([&] { return done; });
-        return value;
+        return pakumo::test::runInPage(console->Browser()->Page(), script, kWaitMs);
     }
 
     // A SIM call whose value is JSON-serialisable, e.g. "SIM.sent()".

@@ -35,8 +35,8 @@ protected:
         zapto->OnAfterInitialize = [this](QObject *) { ++initialized; };
         zapto->OnAfterZaptoJS = [this](QObject *) { ++scriptLoads; };
         zapto->OnGetQrCode = [this](QObject *, const TResultQRCodeClass &) { ++qrCodes; };
-        zapto->OnGetUnReadMessages = [this](const TChatList &chats) {
-            for (const auto &chat : chats.result())
+        zapto->OnGetUnReadMessages = [this](const TChatListPtr &chats) {
+            for (const auto &chat : chats->result())
                 unreadChats << chat->id();
         };
     }

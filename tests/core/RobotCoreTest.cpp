@@ -62,7 +62,7 @@ public:
 };
 
 // Several contacts' chats in one list, each with one message.
-TChatList ChatsDe(const QStringList &ids, const QString &texto)
+TChatListPtr ChatsDe(const QStringList &ids, const QString &texto)
 {
     QJsonArray chats;
     for (const QString &id : ids) {
@@ -78,11 +78,11 @@ TChatList ChatsDe(const QStringList &ids, const QString &texto)
                                  {u"kind"_s, u"chat"_s},
                                  {u"messages"_s, QJsonArray{mensagem}}});
     }
-    return TChatList(
+    return std::make_shared<const TChatList>(
         QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, chats}}).toJson(QJsonDocument::Compact)));
 }
 
-TChatList ChatDe(const QString &id, const QString &texto)
+TChatListPtr ChatDe(const QString &id, const QString &texto)
 {
     const QJsonObject mensagem{{u"id"_s, u"false_"_s + id + u"_1"_s},
                                {u"body"_s, texto},
@@ -92,8 +92,8 @@ TChatList ChatDe(const QString &id, const QString &texto)
                                {u"sender"_s, QJsonObject{{u"id"_s, id}, {u"isMe"_s, false}, {u"pushname"_s, u"Maria"_s}}}};
     const QJsonObject chat{
         {u"id"_s, id}, {u"isGroup"_s, false}, {u"kind"_s, u"chat"_s}, {u"messages"_s, QJsonArray{mensagem}}};
-    return TChatList(
-        QString::fromUtf8(QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
+    return std::make_shared<const TChatList>(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{u"result"_s, QJsonArray{chat}}}).toJson(QJsonDocument::Compact)));
 }
 
 class RobotCoreTest : public ::testing::Test
@@ -148,7 +148,7 @@ TEST_F(RobotCoreTest, WorksOnItsOwnThreadAndSendsThroughTheDriversThreadInOrder)
     const QString maria = u"5581998765432@c.us"_s;
     {
         // The list goes when the driver's event returns; the core keeps its own copy.
-        const TChatList chats = ChatDe(maria, u"oi"_s);
+        const TChatListPtr chats = ChatDe(maria, u"oi"_s);
         nucleo.TomarChatList(chats);
     }
     ASSERT_TRUE(waitUntil([&] { return driver.Calls.size() >= 2; }, 30000));

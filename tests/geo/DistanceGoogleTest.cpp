@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QUrlQuery>
 
 namespace {
@@ -28,6 +29,20 @@ protected:
     }
 
     void answer(const HttpStub::Response &response) { stub.on("POST", MatrixPath, response); }
+
+    // The request as the robot makes it, waited for here: the distance, or what its reading raises.
+    static double distancia(const QString &origem, const QString &destino, const QString &chave)
+    {
+        QObject context;
+        QEventLoop loop;
+        TLeituraDistancia leitura;
+        calcDistanciaGoogleAsync(origem, destino, chave, &context, [&](const TLeituraDistancia &km) {
+            leitura = km;
+            loop.quit();
+        });
+        loop.exec();
+        return leitura();
+    }
     static HttpStub::Response json(const QByteArray &body, int status = 200)
     {
         return {status, {{"Content-Type", "application/json; charset=UTF-8"}}, body};
@@ -64,17 +79,17 @@ TEST_F(CalcDistanciaGoogle, ReadsTheFirstElementsDistanceOnlyWhenGoogleSaysOK)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file ? c.file : c.body.constData());
         answer(json(c.file ? geoTestData(QString::fromLatin1(c.file)) : c.body));
-        EXPECT_DOUBLE_EQ(calcDistanciaGoogle(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                                             QStringLiteral("KEY")),
-                         c.km);
+        EXPECT_DOUBLE_EQ(
+            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"), QStringLiteral("KEY")),
+            c.km);
     }
 }
 
 TEST_F(CalcDistanciaGoogle, SendsAnEmptyPostWithTheFixedHeadersAndQuery)
 {
     answer(json(geoTestData(QStringLiteral("dm_ok_recife.json"))));
-    calcDistanciaGoogle(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                        QStringLiteral("AIzaTestKey-123_x"));
+    distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
+              QStringLiteral("AIzaTestKey-123_x"));
 
     const QList<HttpStub::Request> requests = stub.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -102,7 +117,7 @@ TEST_F(CalcDistanciaGoogle, ValuesCannotChangeTheQuery)
     const QString origem = QStringLiteral("-8.05,-34.88&mode=walking");
     const QString destino = QStringLiteral("Rua A #5? apto 1+2");
     const QString chave = QStringLiteral("k&y=1#frag?x z");
-    calcDistanciaGoogle(origem, destino, chave);
+    distancia(origem, destino, chave);
 
     ASSERT_EQ(stub.requests().size(), 1);
     const HttpStub::Request request = stub.requests().first();
@@ -132,8 +147,7 @@ TEST_F(CalcDistanciaGoogle, HttpErrorStatusRaisesTheFixedMessageWithTheBody)
         SCOPED_TRACE(c.status);
         answer({c.status, {}, c.body});
         try {
-            calcDistanciaGoogle(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                                QStringLiteral("K"));
+            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"), QStringLiteral("K"));
             ADD_FAILURE() << "no error raised";
         } catch (const EPakumoError &error) {
             EXPECT_EQ(error.text(), FalhaGoogle + QString::fromUtf8(c.body));
@@ -166,8 +180,8 @@ TEST_F(CalcDistanciaGoogle, OtherFailuresReachTheCallerWithTheirOwnText)
         TGeoSettingsOverride target(settingsFor(
             c.reachable ? stub.baseUrl().toString() : pakumo::test::closedLoopbackAddress(), 300));
         try {
-            calcDistanciaGoogle(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
-                                QStringLiteral("SECRETKEY"));
+            distancia(QStringLiteral("-8.05,-34.88"), QStringLiteral("-8.06,-34.89"),
+                      QStringLiteral("SECRETKEY"));
             ADD_FAILURE() << "no error raised";
         } catch (const EPakumoError &error) {
             EXPECT_FALSE(error.text().isEmpty());

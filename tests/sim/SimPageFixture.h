@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/RunInPage.h"
 #include "support/WaitUntil.h"
 #include "whatsapp/ConsoleMessage.h"
 
@@ -107,21 +108,7 @@ protected:
     }
 
     // Runs a script in the page and waits for its value.
-    QVariant run(const QString &script)
-    {
-        QVariant value;
-        bool done = false;
-        QEventLoop loop;
-        page->runJavaScript(script, [&](const QVariant &result) {
-            value = result;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        return value;
-    }
+    QVariant run(const QString &script) { return pakumo::test::runInPage(page.get(), script, kWaitMs); }
 
     bool waitUntil(const std::function<bool()> &condition, int ms = kWaitMs)
     {
