@@ -22,17 +22,6 @@
 using namespace Qt::StringLiterals;
 using namespace pakumo::test;
 
-namespace {
-
-// A server of the test's own comes before the fixture that uses it: stopping the shared one would
-// stall every other test.
-struct ServidorProprio
-{
-    std::unique_ptr<MariaDbServer> servidor = MariaDbServer::startOwn();
-};
-
-} // namespace
-
 class ErpParadoTest : protected ServidorProprio, public ProgramaTest
 {
 protected:

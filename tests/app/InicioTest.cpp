@@ -20,16 +20,6 @@
 using namespace Qt::StringLiterals;
 using namespace pakumo::test;
 
-namespace {
-
-// A server of the test's own, which it stops before the program starts.
-struct ServidorProprio
-{
-    std::unique_ptr<MariaDbServer> servidor = MariaDbServer::startOwn();
-};
-
-} // namespace
-
 class ErpAtrasadoTest : protected ServidorProprio, public ProgramaTest
 {
 protected:

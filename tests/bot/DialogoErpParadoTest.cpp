@@ -26,11 +26,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-struct ServidorProprio
-{
-    std::unique_ptr<MariaDbServer> servidor = MariaDbServer::startOwn();
-};
-
 std::vector<Fala> AteResponsavel()
 {
     return {{u"oi"_s, {esperado::Menu()}},

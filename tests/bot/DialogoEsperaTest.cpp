@@ -148,12 +148,6 @@ TEST_F(DialogoTest, AReplyThatComesBackAfterTheServiceStoppedIsDropped)
     EXPECT_EQ(driver.envios.size(), antes);
 }
 
-// The ERP on a server of its own, which the test stops and starts again.
-struct ServidorProprio
-{
-    std::unique_ptr<MariaDbServer> servidor = MariaDbServer::startOwn();
-};
-
 class DialogoErpForaTest : protected ServidorProprio, public DialogoTest
 {
 protected:

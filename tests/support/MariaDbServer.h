@@ -54,4 +54,11 @@ private:
     std::unique_ptr<TPrivateMariaDb> FLauncher;
 };
 
+// A server of the test's own, for a fixture that stops it (stopping the shared one would stall every
+// other test). Listed as a base before the fixture that uses it, so it is there first and goes last.
+struct ServidorProprio
+{
+    std::unique_ptr<MariaDbServer> servidor = MariaDbServer::startOwn();
+};
+
 } // namespace pakumo::test
