@@ -18,15 +18,6 @@ using namespace pakumo::test;
 
 namespace {
 
-const QString Joao = u"5581987654321@c.us"_s;
-
-QString literalJs(const QString &texto)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact))
-        .mid(1)
-        .chopped(1);
-}
-
 QString numero(const QString &id)
 {
     return literalJs(id.section(u'@', 0, 0));

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,6 +35,11 @@ QString sim()
 }
 
 } // namespace
+
+QString literalJs(const QString &texto)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
 
 ProgramaTest::ProgramaTest()
     : ProgramaTest(MariaDbServer::shared())

@@ -27,6 +27,10 @@ namespace pakumo::test {
 
 // The registered customer of the fixture, as the stand-in page's panel names her.
 inline const QString Maria = QStringLiteral("5581998765432@c.us");
+inline const QString Joao = QStringLiteral("5581987654321@c.us");
+
+// A text as a JavaScript string literal, quotes and escapes included.
+QString literalJs(const QString &texto);
 
 // The program as scripts/run starts it, on a fresh ERP database: a program folder with ERP.INI, the
 // server profile and the stand-in page's automation script, a started engine configuration, and the

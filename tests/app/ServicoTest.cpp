@@ -23,19 +23,10 @@ using namespace pakumo::test;
 
 namespace {
 
-const QString Joao = u"5581987654321@c.us"_s;
-
 // A robot text as the page shows it: the two characters backslash-n are line breaks there.
 QString naTela(const QString &texto)
 {
     return QString(texto).replace(u"\\n"_s, u"\n"_s);
-}
-
-QString literalJs(const QString &texto)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact))
-        .mid(1)
-        .chopped(1);
 }
 
 } // namespace

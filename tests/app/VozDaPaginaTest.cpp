@@ -19,15 +19,6 @@ using namespace pakumo::test;
 
 namespace {
 
-const QString Joao = u"5581987654321@c.us"_s;
-
-QString literalJs(const QString &texto)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact))
-        .mid(1)
-        .chopped(1);
-}
-
 // The page's frame of another origin: a data: document whose script writes the lines (built in the
 // frame, so the QR code is a fresh picture well above the driver's minimum size).
 const QString kFrameScript = uR"JS(

@@ -40,20 +40,6 @@ protected:
         gestor->Telefones = telefones.get();
     }
 
-    // A person of the company writes in the chat id from the phone.
-    void empresaEscreve(const QString &id)
-    {
-        const QString eu = u"5581999990000@c.us"_s;
-        const QJsonObject mensagem{{u"id"_s, u"true_"_s + id + u"_9000"_s},
-                                   {u"body"_s, u"Aqui é a Carla"_s},
-                                   {u"t"_s, 9000},
-                                   {u"from"_s, eu},
-                                   {u"to"_s, id},
-                                   {u"chatId"_s, id},
-                                   {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
-        gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
-        aguardaFila();
-    }
 
     static QString semNumero()
     {

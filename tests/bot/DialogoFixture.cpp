@@ -6,6 +6,7 @@
 #include "bot/SerialQueue.h"
 #include "services/funcoes.h"
 #include "whatsapp/ChatList.h"
+#include "whatsapp/MessageRecords.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -98,6 +99,20 @@ void DialogoTest::googleMetros(int metros, int atrasoMs)
 void DialogoTest::aguardaFila()
 {
     ASSERT_TRUE(QTest::qWaitFor([this] { return gestor->Ocioso(); }, 30000));
+}
+
+void DialogoTest::empresaEscreve(const QString &chat)
+{
+    const QString eu = u"5581999990000@c.us"_s;
+    const QJsonObject mensagem{{u"id"_s, u"true_"_s + chat + u"_9000"_s},
+                               {u"body"_s, u"Aqui é a Carla"_s},
+                               {u"t"_s, 9000},
+                               {u"from"_s, eu},
+                               {u"to"_s, chat},
+                               {u"chatId"_s, chat},
+                               {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
+    gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
+    aguardaFila();
 }
 
 std::vector<Envio> DialogoTest::recebe(const QString &corpo, const QString &id)

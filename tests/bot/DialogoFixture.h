@@ -114,6 +114,8 @@ protected:
 
     // Runs until the manager has done all its work, replies of outside services included.
     void aguardaFila();
+    // A person of the company writes in the chat from the phone (the robot did not send it).
+    void empresaEscreve(const QString &chat = Cliente);
 
     TBotConversa *conversaDe(const QString &id = Cliente) const { return gestor->BuscarConversa(id); }
 

@@ -55,21 +55,6 @@ protected:
                        u"'"_s);
     }
 
-    // A person of the company writes in the customer's chat from the phone.
-    void empresaEscreve(const QString &chat = Cliente)
-    {
-        const QString eu = u"5581999990000@c.us"_s;
-        const QJsonObject mensagem{{u"id"_s, u"true_"_s + chat + u"_9000"_s},
-                                   {u"body"_s, u"Aqui é a Carla"_s},
-                                   {u"t"_s, 9000},
-                                   {u"from"_s, eu},
-                                   {u"to"_s, chat},
-                                   {u"chatId"_s, chat},
-                                   {u"sender"_s, QJsonObject{{u"id"_s, eu}, {u"isMe"_s, true}}}};
-        gestor->AtendimentoHumano(TMessagesClass(QString::fromUtf8(QJsonDocument(mensagem).toJson())));
-        aguardaFila();
-    }
-
     // Changes the customer's saved data as the ERP holds it.
     void mudaDados(const std::function<void(QJsonObject &dados)> &muda)
     {
