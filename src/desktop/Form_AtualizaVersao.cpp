@@ -192,8 +192,9 @@ std::optional<TManifestoVersao> TForm_AtualizaVersao::BaixarManifesto(const QUrl
     return manifesto;
 }
 
-bool TForm_AtualizaVersao::BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro)
+THttpRequest TForm_AtualizaVersao::Pedido(const QUrl &url) const
 {
+    // Every download of an update: the window's headers and manager, a deadline that counts silence.
     THttpRequest request;
     request.Url = url;
     request.Headers = Cabecalhos();
@@ -202,6 +203,12 @@ bool TForm_AtualizaVersao::BaixarPequeno(const QUrl &url, QByteArray &corpo, QSt
     request.FollowRedirects = true;
     request.HoldUserInput = true;
     request.Manager = FHttp;
+    return request;
+}
+
+bool TForm_AtualizaVersao::BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro)
+{
+    THttpRequest request = Pedido(url);
     request.MaxBodyBytes = kLimiteManifesto;
     const THttpReply reply = httpExchange(request);
     if (reply.TimedOut)
@@ -235,14 +242,7 @@ bool TForm_AtualizaVersao::Baixar(const QUrl &url, const QString &arquivo,
         return false;
     }
 
-    THttpRequest request;
-    request.Url = url;
-    request.Headers = Cabecalhos();
-    request.TimeoutMs = FSettings.DownloadTimeoutMs;
-    request.TimeoutOnSilence = true;
-    request.FollowRedirects = true;
-    request.HoldUserInput = true;
-    request.Manager = FHttp;
+    THttpRequest request = Pedido(url);
     request.OnStarted = [this](QNetworkReply *reply) { FReply = reply; };
     QString erroGravacao;
     qint64 recebidos = 0;

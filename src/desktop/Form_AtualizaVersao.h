@@ -13,6 +13,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
+struct THttpRequest;
 
 // The self-update's progress window and its downloads from the update file server.
 class TForm_AtualizaVersao final : public QDialog
@@ -53,6 +54,7 @@ private:
     std::optional<TManifestoVersao> BaixarManifesto(const QUrl &base, const QString &pasta,
                                                     const QString &versao);
     // A small file into memory (at most 64 KiB); false with erro saying why.
+    THttpRequest Pedido(const QUrl &url) const;
     bool BaixarPequeno(const QUrl &url, QByteArray &corpo, QString &erro);
     bool Baixar(const QUrl &url, const QString &arquivo, const TManifestoVersao::TArquivo &esperado);
 
