@@ -67,19 +67,10 @@ protected:
         int codigo = -1;
         QString erros;
     };
-    Saida Executar(const QStringList &extra = {})
+    Saida Executar()
     {
         QProcess programa;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.remove(u"QT_QPA_PLATFORM"_s);
-        ambiente.remove(u"DISPLAY"_s);
-        programa.setProcessEnvironment(ambiente);
-        QUrl pagina = QUrl::fromLocalFile(u"" PAKUMO_SOURCE_DIR "/sim/whatsapp/index.html"_s);
-        pagina.setQuery(u"qr=0"_s);
-        programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
-                       QStringList{u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s,
-                                   pagina.toString(), u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s} +
-                           extra);
+        iniciaSemTela(programa, u"qr=0"_s);
         if (!programa.waitForFinished(120000)) {
             programa.kill();
             programa.waitForFinished();

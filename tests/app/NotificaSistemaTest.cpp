@@ -62,18 +62,9 @@ class NotificaSistemaTest : public ProgramaTest
 TEST_F(NotificaSistemaTest, SystemdHearsReadyTheStatusAndTheWatchdogUntilTheStop)
 {
     SocketDeNotificacao socket;
-    QUrl pagina = QUrl::fromLocalFile(u"" PAKUMO_SOURCE_DIR "/sim/whatsapp/index.html"_s);
-    pagina.setQuery(u"qr=0&autologin=3"_s);
     QProcess programa;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.remove(u"QT_QPA_PLATFORM"_s);
-    ambiente.remove(u"DISPLAY"_s);
-    ambiente.insert(u"NOTIFY_SOCKET"_s, socket.Caminho());
-    ambiente.insert(u"WATCHDOG_USEC"_s, u"600000"_s);
-    programa.setProcessEnvironment(ambiente);
-    programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
-                   {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s, pagina.toString(),
-                    u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
+    iniciaSemTela(programa, u"qr=0&autologin=3"_s,
+                  {{u"NOTIFY_SOCKET"_s, socket.Caminho()}, {u"WATCHDOG_USEC"_s, u"600000"_s}});
     ASSERT_TRUE(programa.waitForStarted());
 
     const auto recebeu = [&](const QString &texto) {

@@ -103,6 +103,23 @@ void ProgramaTest::inicia(TOpcoesPrograma opcoes)
         janela().show();
 }
 
+void ProgramaTest::iniciaSemTela(QProcess &programa, const QString &consulta,
+                                 const QList<QPair<QString, QString>> &ambiente) const
+{
+    QProcessEnvironment variaveis = QProcessEnvironment::systemEnvironment();
+    variaveis.remove(u"QT_QPA_PLATFORM"_s);
+    variaveis.remove(u"DISPLAY"_s);
+    variaveis.remove(u"WAYLAND_DISPLAY"_s);
+    for (const auto &[nome, valor] : ambiente)
+        variaveis.insert(nome, valor);
+    programa.setProcessEnvironment(variaveis);
+    QUrl pagina = QUrl::fromLocalFile(sim() + u"/whatsapp/index.html"_s);
+    pagina.setQuery(consulta);
+    programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
+                   {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s, pagina.toString(),
+                    u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
+}
+
 bool ProgramaTest::aguarda(const std::function<bool()> &condicao, int ms)
 {
     return pakumo::test::waitUntil(condicao, ms);

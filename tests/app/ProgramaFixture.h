@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -76,6 +79,11 @@ protected:
         return noNucleo([this] { return !nucleo().Fila() || nucleo().Fila()->IsIdle(); });
     }
     QString pasta(const QString &nome) const { return FPasta.filePath(nome); }
+
+    // Starts the program itself as the service runs it (--headless, no display) on the fixture's
+    // folder and the stand-in page with consulta as its query; ambiente adds to the environment.
+    void iniciaSemTela(QProcess &programa, const QString &consulta,
+                       const QList<QPair<QString, QString>> &ambiente = {}) const;
 
     static bool aguarda(const std::function<bool()> &condicao, int ms = kWaitMs);
     // A script in the console window's page and its value.

@@ -94,14 +94,7 @@ TEST_F(SemTelaTest, TheCodeOnThePageIsPrintedAndKeptInAFileUntilTheLogin)
 // the page logs in, and SIGTERM ends it through the window's close with exit code 0.
 TEST_F(SemTelaTest, HeadlessProgramServesAndStopsCleanlyOnSigterm)
 {
-    QUrl pagina = QUrl::fromLocalFile(u"" PAKUMO_SOURCE_DIR "/sim/whatsapp/index.html"_s);
-    pagina.setQuery(u"qr=0&autologin=3"_s);
     QProcess programa;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.remove(u"QT_QPA_PLATFORM"_s);
-    ambiente.remove(u"DISPLAY"_s);
-    ambiente.remove(u"WAYLAND_DISPLAY"_s);
-    programa.setProcessEnvironment(ambiente);
     // Bytes first: a block character split between two reads must not be decoded in halves.
     QByteArray bytes;
     QString saida;
@@ -109,9 +102,7 @@ TEST_F(SemTelaTest, HeadlessProgramServesAndStopsCleanlyOnSigterm)
         bytes += programa.readAllStandardOutput();
         saida = QString::fromUtf8(bytes);
     });
-    programa.start(u"" PAKUMO_BIN_DIR "/Pakumo"_s,
-                   {u"--headless"_s, u"--program-dir"_s, FPasta.path(), u"--whatsapp-url"_s,
-                    pagina.toString(), u"--js-url"_s, u"http://127.0.0.1:9/js.abr"_s});
+    iniciaSemTela(programa, u"qr=0&autologin=3"_s);
     ASSERT_TRUE(programa.waitForStarted());
 
     const bool conectado = aguarda([&] { return saida.contains(u" - WhatsApp conectado: "_s); }, 120000);

@@ -26,18 +26,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-std::vector<Fala> AteResponsavel()
-{
-    return {{u"oi"_s, {esperado::Menu()}},
-            {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
-            {u"2"_s, {M::SolicitaRuaEntrega()}},
-            {u"Av. Brasil"_s, {M::SolicitaNumero()}},
-            {u"500"_s, {M::SolicitaBairro()}},
-            {u"boa viagem"_s, {M::SolicitaCidade()}},
-            {u"recife"_s, {M::CandidatosEntrega(ListagemBrasil)}},
-            {u"2"_s, {M::Responsavel()}}};
-}
-
 QStringList textosPara(const std::vector<Envio> &envios, const QString &id, std::size_t desde = 0)
 {
     QStringList textos;

@@ -23,15 +23,6 @@ std::vector<Fala> AteCidadeEntrega()
             {u"500"_s, {M::SolicitaBairro()}},   {u"boa viagem"_s, {M::SolicitaCidade()}}};
 }
 
-// ... and on to the recipient prompt, delivery to Boa Viagem.
-std::vector<Fala> AteResponsavel()
-{
-    std::vector<Fala> falas = AteCidadeEntrega();
-    falas.push_back({u"recife"_s, {M::CandidatosEntrega(ListagemBrasil)}});
-    falas.push_back({u"2"_s, {M::Responsavel()}});
-    return falas;
-}
-
 QString MenuMercadoAzul()
 {
     return M::Menu_Principal(u"MERCADO AZUL"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s);

@@ -182,6 +182,30 @@ QVariant DialogoTest::escalar(const QString &sql) const
     return consulta.value(0);
 }
 
+std::vector<Fala> AteRuaEntrega()
+{
+    return {{u"oi"_s, {esperado::Menu()}},
+            {u"1"_s, {MensagensBot::EnderecoColeta(EnderecoCadastrado)}},
+            {u"2"_s, {MensagensBot::SolicitaRuaEntrega()}}};
+}
+
+std::vector<Fala> EnderecoEntregaBrasil()
+{
+    return {{u"Av. Brasil"_s, {MensagensBot::SolicitaNumero()}},
+            {u"500"_s, {MensagensBot::SolicitaBairro()}},
+            {u"boa viagem"_s, {MensagensBot::SolicitaCidade()}},
+            {u"recife"_s, {MensagensBot::CandidatosEntrega(ListagemBrasil)}}};
+}
+
+std::vector<Fala> AteResponsavel()
+{
+    std::vector<Fala> falas = AteRuaEntrega();
+    for (const Fala &fala : EnderecoEntregaBrasil())
+        falas.push_back(fala);
+    falas.push_back({u"2"_s, {MensagensBot::Responsavel()}});
+    return falas;
+}
+
 namespace esperado {
 
 QString Menu()

@@ -155,6 +155,13 @@ private:
     double FT = 1000;
 };
 
+// Pieces of a registered customer's request to Boa Viagem that many tests walk through: greeting to
+// the delivery street prompt (pickup at the registered address), the delivery street to its
+// candidates, and the whole way to the recipient prompt (candidate 2, 11.12 km away).
+std::vector<Fala> AteRuaEntrega();
+std::vector<Fala> EnderecoEntregaBrasil();
+std::vector<Fala> AteResponsavel();
+
 // The texts every transcript expects, with the fixture's company and customer.
 namespace esperado {
 QString Menu(); // greeting of the registered customer, hours 00:00 to 23:59

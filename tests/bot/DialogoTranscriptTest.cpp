@@ -20,23 +20,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-// From the greeting to the delivery street prompt with the registered address as pickup.
-std::vector<Fala> AteRuaEntrega()
-{
-    return {{u"oi"_s, {esperado::Menu()}},
-            {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
-            {u"2"_s, {M::SolicitaRuaEntrega()}}};
-}
-
-// Delivery street to the delivery candidates of Av. Brasil.
-std::vector<Fala> EnderecoEntregaBrasil()
-{
-    return {{u"Av. Brasil"_s, {M::SolicitaNumero()}},
-            {u"500"_s, {M::SolicitaBairro()}},
-            {u"boa viagem"_s, {M::SolicitaCidade()}},
-            {u"recife"_s, {M::CandidatosEntrega(ListagemBrasil)}}};
-}
-
 TEST_F(DialogoTest, RegisteredCustomerRequestsARunFromGreetingToSummary)
 {
     candidatos(u"AV. BRASIL,500,BOA VIAGEM,RECIFE"_s, CandidatosBrasil);
@@ -59,16 +42,6 @@ TEST_F(DialogoTest, RegisteredCustomerRequestsARunFromGreetingToSummary)
             .toString(),
         u"42|15.00|11.12|  PADARIA CENTRAL |NÃO INFORMADO|APTO 101|MARIA JOSE|"_s + EnderecoCadastrado +
             u"|"_s + BoaViagem + u"|-8|-34.9|-8.1|-34.9|3|2024-05-10|A"_s);
-}
-
-// Greeting to the recipient prompt, delivery to Boa Viagem (-8.1, -34.9), 11.12 km away.
-std::vector<Fala> AteResponsavel()
-{
-    std::vector<Fala> falas = AteRuaEntrega();
-    for (const Fala &fala : EnderecoEntregaBrasil())
-        falas.push_back(fala);
-    falas.push_back({u"opção 2"_s, {M::Responsavel()}});
-    return falas;
 }
 
 TEST_F(DialogoTest, GreetingShowsTheErpNameWithoutItsBlanksAndLogsTwoLines)

@@ -71,15 +71,8 @@ protected:
     void ateObservacoes()
     {
         candidatos(EnderecoBrasil, CandidatosBrasil);
-        conversa({{u"oi"_s, {esperado::Menu()}},
-                  {u"1"_s, {M::EnderecoColeta(EnderecoCadastrado)}},
-                  {u"2"_s, {M::SolicitaRuaEntrega()}},
-                  {u"Av. Brasil"_s, {M::SolicitaNumero()}},
-                  {u"500"_s, {M::SolicitaBairro()}},
-                  {u"boa viagem"_s, {M::SolicitaCidade()}},
-                  {u"recife"_s, {M::CandidatosEntrega(ListagemBrasil)}},
-                  {u"2"_s, {M::Responsavel()}},
-                  {u"maria josé"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
+        conversa(AteResponsavel());
+        conversa({{u"maria josé"_s, {M::Observacoes(u"11,12"_s, true, 15.0, u"30"_s)}}});
     }
 
     std::unique_ptr<TConversasGravadas> gravadas;
