@@ -51,22 +51,6 @@ TRobotCoreOptions OpcoesNucleo(const TOpcoesPrograma &opcoes)
     return nucleo;
 }
 
-// An error escaping a handler ends that action; the operator sees its text, as with any other
-// failed action of the window.
-template <typename F> void Protegido(const char *handler, F &&acao)
-{
-    try {
-        acao();
-    } catch (const EPakumoAbort &) {
-    } catch (const EPakumoError &e) {
-        qCWarning(lcApp).noquote() << handler << e.text();
-        ShowError(e.text());
-    } catch (const std::exception &e) {
-        qCWarning(lcApp).noquote() << handler << e.what();
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 bool PlataformaSemTela(const QStringList &args)
 {
     QString plataforma = qEnvironmentVariable("QT_QPA_PLATFORM");
@@ -269,7 +253,7 @@ bool TPrograma::ScriptPronto()
 
 void TPrograma::ServicoPronto()
 {
-    Protegido("Iniciar serviço:", [this] {
+    MostrarErros(lcApp(), "Iniciar serviço:", [this] {
         if (!ScriptPronto())
             return;
         if (!FZapto->Auth(false)) {

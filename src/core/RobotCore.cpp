@@ -22,26 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// An error escaping a start-up step ends that step; the operator sees its text, as with any other
-// failed action of the window.
-template <typename F> void Protegido(const char *onde, F &&acao)
-{
-    try {
-        acao();
-    } catch (const EPakumoAbort &) {
-    } catch (const EPakumoError &e) {
-        qCWarning(lcCore).noquote() << onde << e.text();
-        ShowError(e.text());
-    } catch (const std::exception &e) {
-        qCWarning(lcCore).noquote() << onde << e.what();
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
-} // namespace
-
 TRobotCore::TRobotCore(IZaptoSender &driver, QObject *contexto, const TRobotCoreOptions &opcoes, QObject *parent)
     : QObject(parent)
     , FOpcoes(opcoes)
@@ -159,7 +139,7 @@ void TRobotCore::IniciarServico()
 
 void TRobotCore::IniciarServicoNaLinha()
 {
-    Protegido("Iniciar serviço:", [this] {
+    MostrarErros(lcCore(), "Iniciar serviço:", [this] {
         if (!FDao)
             return;
         if (FEspera) {

@@ -1,5 +1,6 @@
 #include "MessageBoxHook.h"
 
+#include "PakumoError.h"
 #include "ServicesLogging.h"
 
 namespace {
@@ -109,4 +110,18 @@ QStringList TMessageBoxRecorder::Texts() const
     for (const TMessageBoxRequest &request : FRequests)
         texts.append(request.Text);
     return texts;
+}
+
+void MostrarErros(const QLoggingCategory &categoria, const char *onde, const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const EPakumoAbort &) {
+    } catch (const EPakumoError &e) {
+        qCWarning(categoria).noquote() << onde << e.text();
+        ShowError(e.text());
+    } catch (const std::exception &e) {
+        qCWarning(categoria).noquote() << onde << e.what();
+        ShowError(QString::fromUtf8(e.what()));
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,10 @@ TModalResult MessageBox(const TMessageBoxRequest &request);
 void ShowMessage(const QString &text);
 // Box with an error icon and an OK button.
 void ShowError(const QString &text, const QString &caption = {});
+
+// Runs an operator's action: an error escaping it ends that action, is logged under categoria with
+// onde, and the operator sees its text (ShowError); a silent abort ends it without a word.
+void MostrarErros(const QLoggingCategory &categoria, const char *onde, const std::function<void()> &acao);
 // Warning box with an OK button.
 void ShowWarning(const QString &text, const QString &caption = {});
 // Yes/No question; true only for Yes.

@@ -26,16 +26,6 @@ namespace M = MensagensBot;
 
 namespace {
 
-QStringList textosPara(const std::vector<Envio> &envios, const QString &id, std::size_t desde = 0)
-{
-    QStringList textos;
-    for (std::size_t i = desde; i < envios.size(); ++i) {
-        if (envios[i].para == id)
-            textos.append(envios[i].texto);
-    }
-    return textos;
-}
-
 // The robot as its core wires it: the probe watches the data module's connection, and when the ERP
 // answers again the dialogue is told and what could not be written is written.
 class DialogoErpParadoTest : protected ServidorProprio, public DialogoTest

@@ -28,16 +28,6 @@ QString MenuMercadoAzul()
     return M::Menu_Principal(u"MERCADO AZUL"_s, u"KESTRAL MOTOS"_s, u"das 00:00 às 23:59"_s);
 }
 
-QStringList textosPara(const std::vector<Envio> &envios, const QString &id, std::size_t desde = 0)
-{
-    QStringList textos;
-    for (std::size_t i = desde; i < envios.size(); ++i) {
-        if (envios[i].para == id)
-            textos.append(envios[i].texto);
-    }
-    return textos;
-}
-
 std::ptrdiff_t posicao(const std::vector<Envio> &envios, const QString &id, const QString &texto,
                        std::size_t desde)
 {

@@ -206,6 +206,16 @@ std::vector<Fala> AteResponsavel()
     return falas;
 }
 
+QStringList textosPara(const std::vector<Envio> &envios, const QString &id, std::size_t desde)
+{
+    QStringList textos;
+    for (std::size_t i = desde; i < envios.size(); ++i) {
+        if (envios[i].para == id)
+            textos.append(envios[i].texto);
+    }
+    return textos;
+}
+
 namespace esperado {
 
 QString Menu()

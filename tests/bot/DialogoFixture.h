@@ -162,6 +162,9 @@ std::vector<Fala> AteRuaEntrega();
 std::vector<Fala> EnderecoEntregaBrasil();
 std::vector<Fala> AteResponsavel();
 
+// The texts of envios (from desde on) that went to id, in order.
+QStringList textosPara(const std::vector<Envio> &envios, const QString &id, std::size_t desde = 0);
+
 // The texts every transcript expects, with the fixture's company and customer.
 namespace esperado {
 QString Menu(); // greeting of the registered customer, hours 00:00 to 23:59
